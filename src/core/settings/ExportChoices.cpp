@@ -1,0 +1,90 @@
+#include "ExportChoices.h"
+
+#include "Preferences.h"
+#include "core/fields/FieldVocabulary.h"
+#include "core/platform/UserDefaults.h"
+
+#include <algorithm>
+
+namespace {
+ExportChoices *s_main = nullptr;
+}
+
+ExportChoices *ExportChoices::getMain()
+{
+    return s_main;
+}
+
+void ExportChoices::setMain(ExportChoices *choices)
+{
+    s_main = choices;
+}
+
+void ExportChoices::sortOptions(QStringList &list)
+{
+    // Plain code-unit order, upper case before lower case; stable so equal titles keep their order.
+    std::stable_sort(list.begin(), list.end(),
+                     [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
+}
+
+void ExportChoices::fillFromSettings(const UserDefaults &store)
+{
+    m_exportOptions = FieldVocabulary::offeredTitles();
+    sortOptions(m_exportOptions);
+    m_fieldOrder.clear();
+    m_sortOrder.clear();
+
+    const QStringList storedFields = store.stringListForKey(QString(Preferences::prFieldOrder));
+    if (storedFields.isEmpty())
+        return;
+    // Stored lists are taken as they stand, even titles that no longer name a field.
+    m_fieldOrder = storedFields;
+    m_sortOrder = store.stringListForKey(QString(Preferences::prSortOrder));
+    for (const QString &title : std::as_const(m_fieldOrder))
+        m_exportOptions.removeAll(title);
+}
+
+void ExportChoices::storeToSettings(UserDefaults &store) const
+{
+    store.setObject(m_fieldOrder, QString(Preferences::prFieldOrder));
+    store.setObject(m_sortOrder, QString(Preferences::prSortOrder));
+}
+
+bool ExportChoices::addField(qsizetype optionsRow)
+{
+    if (optionsRow < 0 || optionsRow >= m_exportOptions.size())
+        return false;
+    const QString title = m_exportOptions.at(optionsRow);
+    m_fieldOrder.append(title);
+    m_sortOrder.append(title);
+    m_exportOptions.removeAt(optionsRow);
+    return true;
+}
+
+void ExportChoices::removeField(const QString &title)
+{
+    m_exportOptions.append(title);
+    m_fieldOrder.removeAll(title);
+    m_sortOrder.removeAll(title);
+    sortOptions(m_exportOptions);
+}
+
+qsizetype ExportChoices::moveByDrop(QStringList &list, const QString &title, qsizetype dropRow)
+{
+    const qsizetype i = list.indexOf(title);
+    if (i < 0)
+        return -1;
+    if (dropRow < 0 || dropRow > list.size()) {
+        list.removeAt(i);
+        list.append(title);
+        return list.size() - 1;
+    }
+    if (dropRow > i) {
+        list.insert(dropRow, title);
+        list.removeAt(i);
+        return dropRow - 1;
+    }
+    list.removeAt(i);
+    list.insert(dropRow, title);
+    return dropRow;
+}
