@@ -14,29 +14,34 @@
 #include "core/platform/PathUtils.h"
 #include "core/platform/UserDefaults.h"
 #include "core/platform/UserInteraction.h"
+#include "core/settings/BackgroundWork.h"
 #include "core/settings/Preferences.h"
 #include "slTextView.h"
 #include "ui_SLController.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -275,7 +280,7 @@ SLController::SLController(QWidget *parent, const QString &libraryPath)
     connect(ui->exportAction, &QAction::triggered, this, &SLController::startExport);
     connect(ui->reloadAction, &QAction::triggered, this, &SLController::refreshLibrarySelector);
     connect(ui->preferencesAction, &QAction::triggered, this, &SLController::showPrefs);
-    connect(ui->quitAction, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(ui->quitAction, &QAction::triggered, this, &SLController::requestQuit);
     connect(ui->helpAction, &QAction::triggered, this, &SLController::showHelp);
     connect(ui->aboutAction, &QAction::triggered, this, &SLController::showAbout);
     connect(ui->aboutQtAction, &QAction::triggered, this, [] { UserInteraction::current().showAboutToolkit(); });
@@ -286,26 +291,37 @@ SLController::SLController(QWidget *parent, const QString &libraryPath)
     connect(ui->dtDelimiterPopUp, &QComboBox::currentIndexChanged, this, &SLController::applyDelimiterRule);
     setUpLibraryControls();
 
-    // The library comes first: its search may ask the user, or end the application before anything shows. A
-    // library named on the command line is opened as it is, without any search.
+    // The library's search comes first: it may ask the user, or end the application before anything shows. A
+    // library named on the command line is opened as it is, without any search. The file is read once the
+    // window shows, on a thread of its own, as are the later reads.
+    m_XMLAccess = std::make_unique<XMLAccessor>(QString());
     if (libraryPath.isEmpty()) {
-        m_XMLAccess = std::make_unique<XMLAccessor>();
+        m_XMLAccess->getXMLFilePath();
         if (UserInteraction::current().isTerminating())
             return;
-    } else {
-        m_XMLAccess = std::make_unique<XMLAccessor>(QString());
-        m_XMLAccess->open(libraryPath);
     }
+    m_XMLAccess->setReadRunner([this](const std::function<void()> &read) {
+        runBusy(Localization::localizedString("LoadingLibrary"_L1), read);
+    });
 
     // The sheet's double-click and drag settings are made with the sheet.
     s_mainController = this;
     ExportChoices::setMain(&m_choices);
     // Loaded before showing, as a restored geometry asks: the window appears once, where it was left.
+    m_libraryPending = true;
     setUpControls();
     show();
     activateWindow();
     applyAlbumBasedRule(isOn(ui->htmlAlbumBasedExportButton));
     applyDelimiterRule(ui->dtDelimiterPopUp->currentIndex());
+
+    if (libraryPath.isEmpty())
+        m_XMLAccess->loadData();
+    else
+        m_XMLAccess->open(libraryPath);
+    m_libraryPending = false;
+    fillPlaylistPopUp();
+    selectStoredPlaylist();
     if (!m_XMLAccess->hasDocument())
         reportUnreadableLibrary(libraryPath.isEmpty() ? m_XMLAccess->dataFilePath() : libraryPath);
 }
@@ -313,13 +329,13 @@ SLController::SLController(QWidget *parent, const QString &libraryPath)
 void SLController::setUpLibraryControls()
 {
     // Made here rather than in the form, which the format tabs share.
-    auto *openAction = new QAction(u"&Open Library\u2026"_s, this);
-    openAction->setObjectName(u"openAction"_s);
-    openAction->setShortcut(QKeySequence::Open);
-    connect(openAction, &QAction::triggered, this, &SLController::chooseLibrary);
+    m_openAction = new QAction(u"&Open Library\u2026"_s, this);
+    m_openAction->setObjectName(u"openAction"_s);
+    m_openAction->setShortcut(QKeySequence::Open);
+    connect(m_openAction, &QAction::triggered, this, &SLController::chooseLibrary);
     m_recentMenu = new QMenu(u"Open &Recent"_s, this);
     m_recentMenu->setObjectName(u"openRecentMenu"_s);
-    ui->fileMenu->insertAction(ui->exportAction, openAction);
+    ui->fileMenu->insertAction(ui->exportAction, m_openAction);
     ui->fileMenu->insertMenu(ui->exportAction, m_recentMenu);
     ui->fileMenu->insertSeparator(ui->exportAction);
 
@@ -344,6 +360,20 @@ void SLController::setUpLibraryControls()
     statusBar()->addPermanentWidget(m_showInFolderButton);
     m_exportStatus->hide();
     m_showInFolderButton->hide();
+
+    // What runs on its own thread, once it takes longer than a glance.
+    m_progress = new QWidget(this);
+    m_progress->setObjectName(u"activityIndicator"_s);
+    auto *progressLayout = new QHBoxLayout(m_progress);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    m_progressText = new QLabel(m_progress);
+    auto *bar = new QProgressBar(m_progress);
+    bar->setRange(0, 0); // no measure of the whole: the moving bar of work going on
+    bar->setMaximumWidth(160);
+    progressLayout->addWidget(m_progressText);
+    progressLayout->addWidget(bar);
+    statusBar()->addPermanentWidget(m_progress);
+    m_progress->hide();
 
     setAcceptDrops(true);
 }
@@ -433,14 +463,9 @@ void SLController::setUpControls()
             tabs->setCurrentIndex(tab >= 0 && tab < tabs->count() ? int(tab) : 0);
             break;
         }
-        case Binding::PlaylistPopUp: {
-            // A playlist gone from the library leaves the first one selected.
-            QComboBox *const popUp = controlOf<QComboBox>(row);
-            const int index = popUp->findData(stringFor(row.key), playlistTitleRole);
-            if (index >= 0)
-                popUp->setCurrentIndex(index);
+        case Binding::PlaylistPopUp:
+            selectStoredPlaylist();
             break;
-        }
         }
     }
     m_sheet->updateSaveButton();
@@ -448,6 +473,15 @@ void SLController::setUpControls()
 
     m_controlsLoaded = true;
     updatePlayerPlaylistPreview();
+}
+
+void SLController::selectStoredPlaylist()
+{
+    // A playlist gone from the library leaves the first one selected.
+    QComboBox *const popUp = ui->playlistPopUp;
+    const int index = popUp->findData(Preferences::stringFor(Preferences::prLastPlaylist), playlistTitleRole);
+    if (index >= 0)
+        popUp->setCurrentIndex(index);
 }
 
 void SLController::saveControlStates()
@@ -466,6 +500,7 @@ void SLController::saveControlStates()
 void SLController::fillPlaylistPopUp()
 {
     QComboBox *const popUp = ui->playlistPopUp;
+    m_selectedBuilt = false;
     popUp->clear();
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     for (const ExportFlow::PlaylistItem &item : ExportFlow::playlistItems(m_XMLAccess->getPlaylistSummaries())) {
@@ -486,25 +521,94 @@ void SLController::fillPlaylistPopUp()
 
 void SLController::showLibraryState()
 {
-    const bool hasPlaylists = ui->playlistPopUp->count() > 0;
+    const QString noLibrary
+        = Localization::localizedString(m_libraryPending ? "LoadingLibrary"_L1 : "NoLibraryOpen"_L1);
     ui->playlistPopUp->setPlaceholderText(
-        Localization::localizedString(m_XMLAccess->hasDocument() ? "NoPlaylists"_L1 : "NoLibraryOpen"_L1));
-    ui->playlistPopUp->setEnabled(hasPlaylists);
-    ui->exportButton->setEnabled(hasPlaylists);
-    ui->exportAction->setEnabled(hasPlaylists);
-    ui->reloadAction->setEnabled(!m_XMLAccess->dataFilePath().isEmpty());
+        m_XMLAccess->hasDocument() ? Localization::localizedString("NoPlaylists"_L1) : noLibrary);
     m_libraryStatus->setText(m_XMLAccess->hasDocument()
             ? StatusTexts::libraryStatus(m_XMLAccess->dataFilePath(), m_XMLAccess->songCount())
-            : Localization::localizedString("NoLibraryOpen"_L1));
+            : noLibrary);
     showPlaylistSummary();
     rebuildRecentMenu();
+    updateActions();
+}
+
+void SLController::updateActions()
+{
+    if (!m_XMLAccess)
+        return;
+    const bool hasPlaylists = ui->playlistPopUp->count() > 0;
+    ui->playlistPopUp->setEnabled(!m_busy && hasPlaylists);
+    ui->exportButton->setEnabled(!m_busy && hasPlaylists);
+    ui->exportAction->setEnabled(!m_busy && hasPlaylists);
+    ui->reloadAction->setEnabled(!m_busy && !m_XMLAccess->dataFilePath().isEmpty());
+    m_openAction->setEnabled(!m_busy);
+    m_recentMenu->setEnabled(!m_busy && !m_recentMenu->isEmpty());
+}
+
+void SLController::runBusy(const QString &activity, const std::function<void()> &work)
+{
+    const bool outermost = !m_busy;
+    const QString outerActivity = m_activity;
+    m_busy = true;
+    m_activity = activity;
+    m_progressText->setText(activity);
+    updateActions();
+    // Work that ends at a glance shows nothing: no cursor flickers, no bar flashes.
+    bool cursorSet = false;
+    QTimer showProgress;
+    showProgress.setSingleShot(true);
+    connect(&showProgress, &QTimer::timeout, this, [this, &cursorSet] {
+        m_progress->show();
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        cursorSet = true;
+    });
+    showProgress.start(500);
+
+    BackgroundWork::run(work);
+
+    if (cursorSet)
+        QApplication::restoreOverrideCursor();
+    if (!outermost) {
+        m_activity = outerActivity;
+        m_progressText->setText(outerActivity);
+        return;
+    }
+    m_progress->hide();
+    m_busy = false;
+    m_activity.clear();
+    updateActions();
+    // What was asked for meanwhile, once this call has returned to the event loop.
+    if (std::exchange(m_quitRequested, false))
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    else if (std::exchange(m_closeRequested, false))
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void SLController::requestQuit()
+{
+    if (m_busy)
+        m_quitRequested = true;
+    else
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void SLController::closeEvent(QCloseEvent *event)
+{
+    // The work in progress holds the library and the files it writes: the window closes once it has ended.
+    if (m_busy) {
+        m_closeRequested = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void SLController::showPlaylistSummary()
 {
     if (!m_summaryLabel || !m_XMLAccess)
         return;
-    const std::optional<Playlist> playlist = selectedPlaylist();
+    const std::optional<Playlist> &playlist = selectedPlaylist();
     m_summaryLabel->setText(playlist ? StatusTexts::playlistSummary(*playlist) : QString());
 }
 
@@ -515,7 +619,7 @@ void SLController::rebuildRecentMenu()
         QAction *item = m_recentMenu->addAction(path);
         connect(item, &QAction::triggered, this, [this, path] { openLibrary(path); });
     }
-    m_recentMenu->setEnabled(!m_recentMenu->isEmpty());
+    m_recentMenu->setEnabled(!m_busy && !m_recentMenu->isEmpty());
 }
 
 void SLController::chooseLibrary()
@@ -533,6 +637,8 @@ void SLController::chooseLibrary()
 
 bool SLController::openLibrary(const QString &fileOrFolder)
 {
+    if (m_busy)
+        return false;
     if (!m_XMLAccess->open(fileOrFolder)) {
         reportUnreadableLibrary(fileOrFolder);
         return false;
@@ -558,7 +664,7 @@ void SLController::dragEnterEvent(QDragEnterEvent *event)
 void SLController::dropEvent(QDropEvent *event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() != 1 || !urls.first().isLocalFile())
+    if (m_busy || urls.size() != 1 || !urls.first().isLocalFile())
         return;
     event->acceptProposedAction();
     openLibrary(urls.first().toLocalFile());
@@ -569,12 +675,25 @@ QString SLController::selectedPlaylistTitle() const
     return ui->playlistPopUp->currentData(playlistTitleRole).toString();
 }
 
-std::optional<Playlist> SLController::selectedPlaylist() const
+const std::optional<Playlist> &SLController::selectedPlaylist()
 {
     const QVariant index = ui->playlistPopUp->currentData();
+    if (m_selectedBuilt && index == m_selectedIndex)
+        return m_selectedPlaylist;
+    m_selectedBuilt = true;
+    m_selectedIndex = index;
+    m_selectedPlaylist.reset();
     if (!m_XMLAccess || !index.isValid())
-        return std::nullopt;
-    return m_XMLAccess->getPlaylistAt(index.value<qsizetype>());
+        return m_selectedPlaylist;
+    // A large playlist takes a while to build.
+    const XMLAccessor &library = *m_XMLAccess;
+    std::optional<Playlist> built;
+    runBusy(Localization::localizedString("ReadingPlaylist"_L1),
+        [&] { built = library.getPlaylistAt(index.value<qsizetype>()); });
+    // Unless the selection moved on meanwhile, which builds its own.
+    if (m_selectedIndex == index)
+        m_selectedPlaylist = std::move(built);
+    return m_selectedPlaylist;
 }
 
 void SLController::applyAlbumBasedRule(bool albumBased)
@@ -600,6 +719,8 @@ void SLController::toggleAlbumExport(bool albumBased)
 
 void SLController::startExport()
 {
+    if (m_busy)
+        return;
     const int tab = ui->mainTabView->currentIndex();
     saveControlStates();
     if (ExportFlow::needsFieldSelection(tab, isOn(ui->htmlAlbumBasedExportButton))) {
@@ -627,14 +748,21 @@ void SLController::saveExport()
 
 void SLController::savePanelDidEnd(const std::optional<QString> &chosenPath)
 {
-    if (!chosenPath)
+    if (!chosenPath || m_busy)
         return;
     const int tab = ui->mainTabView->currentIndex();
     const ExportFormat *format = ExportFormat::forTab(tab);
     const bool pageSet = format && format->writesPageSet;
     const QList<StatusTexts::FileStamp> before = StatusTexts::stampExportTargets(*chosenPath, pageSet);
-    const std::optional<ExportFormat::Outcome> outcome = ExportFlow::finishExport(*m_XMLAccess,
-        ui->playlistPopUp->currentData().value<qsizetype>(), tab, isOn(ui->htmlAlbumBasedExportButton), *chosenPath);
+    // Stored here, where the settings live; the export itself reads a snapshot of them on its own thread.
+    ExportFlow::rememberSaveFolder(*chosenPath);
+    const XMLAccessor &library = *m_XMLAccess;
+    const qsizetype playlistIndex = ui->playlistPopUp->currentData().value<qsizetype>();
+    const bool albumBased = isOn(ui->htmlAlbumBasedExportButton);
+    const QString path = *chosenPath;
+    std::optional<ExportFormat::Outcome> outcome;
+    runBusy(Localization::localizedString("ExportingPlaylist"_L1),
+        [&] { outcome = ExportFlow::writeExport(library, playlistIndex, tab, albumBased, path); });
     // A failure has said so in its alert; the status bar only ever tells what is on disk now.
     showExportResult(StatusTexts::writtenSince(before), pageSet);
     // Told where it does not stop the user: a skipped song must not go unseen, but needs no answer.
@@ -755,7 +883,7 @@ void SLController::updatePlayerPlaylistPreview()
             storeControl(row, scratch);
     }
     QTableWidget *const table = ui->ppPreviewTable;
-    const std::optional<Playlist> playlist = selectedPlaylist();
+    const std::optional<Playlist> &playlist = selectedPlaylist();
     if (!playlist) {
         table->setRowCount(0);
         ui->ppPreviewSummaryLabel->clear();
@@ -806,6 +934,8 @@ void SLController::showPrefs()
 
 void SLController::refreshLibrarySelector()
 {
+    if (m_busy)
+        return;
     m_XMLAccess->loadData();
     if (UserInteraction::current().isTerminating())
         return;

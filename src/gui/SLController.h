@@ -10,6 +10,7 @@
 
 class FieldSelectionSheet;
 class QComboBox;
+class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -90,16 +91,30 @@ public:
     void moveMapping(int by);
     void updatePlayerPlaylistPreview();
 
+    // Whether a library is being read or an export written, on a thread of their own (see runBusy()).
+    bool isBusy() const { return m_busy; }
+    // Quit from the menu: at once, or once the work running has ended.
+    void requestQuit();
+
     // Runs the field-selection sheet in place of its modal loop; the runner must end the sheet with
     // FieldSelectionSheet::endFieldSelect(). For tests, which must never wait on a dialog.
     using SheetRunner = std::function<void(FieldSelectionSheet &)>;
     void setFieldSelectionRunner(SheetRunner runner) { m_sheetRunner = std::move(runner); }
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Runs `work` on a thread of its own (BackgroundWork::run) while the window stays responsive: a busy
+    // cursor, and after half a second a progress bar in the status bar saying `activity`. Opening, reloading
+    // and exporting are disabled meanwhile, and closing or quitting waits for the end.
+    void runBusy(const QString &activity, const std::function<void()> &work);
+    // Enables what needs a playlist, or nothing while busy.
+    void updateActions();
+    // Selects the playlist stored as the last one, when the library still has it.
+    void selectStoredPlaylist();
     void applyAlbumBasedRule(bool albumBased);
     void fillPlaylistPopUp();
     void setUpLibraryControls();
@@ -111,8 +126,9 @@ private:
     void reportUnreadableLibrary(const QString &path);
     void showExportResult(const QStringList &written, bool pageSet);
     void showExportFolder();
-    // The playlist selected in the pop-up, built afresh, and its title; nothing when there is none.
-    std::optional<Playlist> selectedPlaylist() const;
+    // The playlist selected in the pop-up, built once per selection (on a thread of its own), and its title;
+    // nothing when there is none.
+    const std::optional<Playlist> &selectedPlaylist();
     QString selectedPlaylistTitle() const;
     void showAbout();
     void setUpPlayerPlaylistTab();
@@ -131,4 +147,15 @@ private:
     QLabel *m_exportStatus = nullptr;
     QPushButton *m_showInFolderButton = nullptr;
     QString m_lastExportFolder;
+    QWidget *m_progress = nullptr; // the status bar's activity text and progress bar
+    QLabel *m_progressText = nullptr;
+    QString m_activity;
+    bool m_busy = false;
+    bool m_libraryPending = false; // the window shows before its library is read
+    QAction *m_openAction = nullptr;
+    std::optional<Playlist> m_selectedPlaylist;
+    QVariant m_selectedIndex; // the pop-up item's data it was built for
+    bool m_selectedBuilt = false;
+    bool m_closeRequested = false;
+    bool m_quitRequested = false;
 };

@@ -123,11 +123,12 @@ void WidgetInteraction::beginSavePanel(
     const QString extension = request.requiredExtension;
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, extension, done](int result) {
         const QStringList files = dialog->selectedFiles();
-        if (result != QDialog::Accepted || files.isEmpty()) {
-            done(std::nullopt);
-            return;
-        }
-        done(withRequiredExtension(files.first(), extension));
+        const std::optional<QString> chosen = result != QDialog::Accepted || files.isEmpty()
+            ? std::nullopt
+            : std::optional(withRequiredExtension(files.first(), extension));
+        // Told once the panel has gone from the screen: what follows (an export) may take a while.
+        QMetaObject::invokeMethod(
+            qApp, [done, chosen] { done(chosen); }, Qt::QueuedConnection);
     });
     // open() makes the dialog window-modal on its parent: the main window is blocked, menus elsewhere are not.
     dialog->open();

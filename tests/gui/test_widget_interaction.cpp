@@ -57,6 +57,8 @@ protected:
         });
         return m_window.findChild<QFileDialog *>();
     }
+    // The panel tells its end from the event loop, once it has gone from the screen.
+    static void deliverPanelEnd() { QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall); }
 
     QTemporaryDir m_dir;
     QMainWindow m_window;
@@ -77,6 +79,9 @@ TEST_F(WidgetInteractionTest, SavePanelIsASheetThatReportsItsEndLater)
     ASSERT_EQ(panel->selectedFiles().size(), 1);
     EXPECT_EQ(QFileInfo(panel->selectedFiles().first()).fileName(), u"Rock-Pop.html"_s);
     static_cast<QDialog *>(panel)->accept();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(m_calls, 0) << "the end is told after the panel has closed";
+    deliverPanelEnd();
     EXPECT_EQ(m_calls, 1);
     ASSERT_TRUE(m_result);
     EXPECT_EQ(QFileInfo(*m_result).fileName(), u"Rock-Pop.html"_s);
@@ -101,6 +106,7 @@ TEST_F(WidgetInteractionTest, TheChosenNameAlwaysEndsWithTheRequiredExtension)
         ASSERT_NE(panel, nullptr);
         panel->selectFile(QString::fromLatin1(c.typed));
         static_cast<QDialog *>(panel)->accept();
+        deliverPanelEnd();
         ASSERT_TRUE(m_result);
         EXPECT_EQ(QFileInfo(*m_result).fileName(), QLatin1StringView(c.chosen));
         delete panel;
@@ -112,6 +118,7 @@ TEST_F(WidgetInteractionTest, CancellingTheSavePanelReportsNothing)
     QFileDialog *panel = openSavePanel(u"Mix.m3u"_s, u"m3u"_s);
     ASSERT_NE(panel, nullptr);
     panel->reject();
+    deliverPanelEnd();
     EXPECT_EQ(m_calls, 1);
     EXPECT_FALSE(m_result);
 }

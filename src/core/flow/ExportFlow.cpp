@@ -56,9 +56,6 @@ namespace {
 std::optional<ExportFormat::Outcome> exportBuilt(
     const std::optional<Playlist> &playlist, int tab, bool albumBased, const QString &chosenPath)
 {
-    // The folder is remembered even when the playlist has gone, so the next panel starts there.
-    UserDefaults::standardUserDefaults().setObject(
-        PathUtils::stringByDeletingLastPathComponent(chosenPath), QString(Preferences::prLastSaveDir));
     if (!playlist)
         return std::nullopt;
 
@@ -70,16 +67,31 @@ std::optional<ExportFormat::Outcome> exportBuilt(
 
 } // namespace
 
+void rememberSaveFolder(const QString &chosenPath)
+{
+    UserDefaults::standardUserDefaults().setObject(
+        PathUtils::stringByDeletingLastPathComponent(chosenPath), QString(Preferences::prLastSaveDir));
+}
+
+std::optional<ExportFormat::Outcome> writeExport(
+    const XMLAccessor &library, qsizetype playlistIndex, int tab, bool albumBased, const QString &chosenPath)
+{
+    return exportBuilt(library.getPlaylistAt(playlistIndex), tab, albumBased, chosenPath);
+}
+
 std::optional<ExportFormat::Outcome> finishExport(
     const XMLAccessor &library, const QString &playlistTitle, int tab, bool albumBased, const QString &chosenPath)
 {
+    // The folder is remembered even when the playlist has gone, so the next panel starts there.
+    rememberSaveFolder(chosenPath);
     return exportBuilt(library.getPlaylist(playlistTitle), tab, albumBased, chosenPath);
 }
 
 std::optional<ExportFormat::Outcome> finishExport(
     const XMLAccessor &library, qsizetype playlistIndex, int tab, bool albumBased, const QString &chosenPath)
 {
-    return exportBuilt(library.getPlaylistAt(playlistIndex), tab, albumBased, chosenPath);
+    rememberSaveFolder(chosenPath);
+    return writeExport(library, playlistIndex, tab, albumBased, chosenPath);
 }
 
 QList<PlaylistItem> playlistItems(const QList<XMLAccessor::PlaylistSummary> &summaries)

@@ -52,6 +52,12 @@ QString playlistItemText(const PlaylistItem &item);
 // The same as finishExport() above for the playlist at `playlistIndex` of XMLAccessor::getPlaylistSummaries().
 std::optional<ExportFormat::Outcome> finishExport(
     const XMLAccessor &library, qsizetype playlistIndex, int tab, bool albumBased, const QString &chosenPath);
+// The two halves of it, for a window that writes on a thread of its own: rememberSaveFolder() stores the
+// folder (on the thread that owns the settings), writeExport() builds the playlist and writes it, storing
+// nothing.
+void rememberSaveFolder(const QString &chosenPath);
+std::optional<ExportFormat::Outcome> writeExport(
+    const XMLAccessor &library, qsizetype playlistIndex, int tab, bool albumBased, const QString &chosenPath);
 
 // The item titles of a pop-up after adding `titles` one by one, where adding a title already present removes
 // the earlier item first (so repeated playlist names appear once, at the place of the last of them).

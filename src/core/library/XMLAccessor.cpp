@@ -85,7 +85,10 @@ void XMLAccessor::noteRecentLibrary(const QString &path)
 
 void XMLAccessor::clear()
 {
-    m_trackIndex.reset();
+    {
+        const QMutexLocker locked(&m_trackIndexLock);
+        m_trackIndex.reset();
+    }
     m_tracks = PlistValue();
     m_playlists = PlistValue();
     m_data.reset();
@@ -126,7 +129,12 @@ bool XMLAccessor::readFile(const QString &path)
 {
     // A file that cannot be read leaves the library held as it was; the reason is kept for the message.
     PropertyListError error;
-    std::shared_ptr<const PropertyList> data = readPropertyList(path, &error);
+    std::shared_ptr<const PropertyList> data;
+    const auto read = [&] { data = readPropertyList(path, &error); };
+    if (m_readRunner)
+        m_readRunner(read);
+    else
+        read();
     if (!data) {
         m_readError = error.toString();
         return false;
@@ -142,6 +150,7 @@ bool XMLAccessor::readFile(const QString &path)
 
 const TrackIndex &XMLAccessor::trackIndex() const
 {
+    const QMutexLocker locked(&m_trackIndexLock);
     if (!m_trackIndex)
         m_trackIndex = std::make_unique<TrackIndex>(m_tracks);
     return *m_trackIndex;

@@ -3,6 +3,7 @@
 #include "Playlist.h"
 #include "core/plist/PropertyList.h"
 
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -19,6 +20,11 @@ public:
     // Reads the library at `path` without any search; nothing is written to the settings (the command-line
     // exporter's --library).
     explicit XMLAccessor(const QString &path);
+
+    // How open() and loadData() run the reading of the file, which touches no setting and asks nothing: by
+    // default at once, on this thread; the window hands it to a thread of its own (BackgroundWork::run).
+    using ReadRunner = std::function<void(const std::function<void()> &read)>;
+    void setReadRunner(ReadRunner runner) { m_readRunner = std::move(runner); }
 
     // Drops the document held, locates the library file and reads it again.
     void loadData();
@@ -96,6 +102,9 @@ private:
     PlistValue m_tracks;
     PlistValue m_playlists;
     mutable std::unique_ptr<TrackIndex> m_trackIndex;
+    // Playlists may be built on two threads at once (the window's summary beside a background export).
+    mutable QMutex m_trackIndexLock;
+    ReadRunner m_readRunner;
     QString m_dataFilePath;
     QString m_readError;
 };

@@ -20,6 +20,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 UserDefaults *s_standard = nullptr;
+// A thread's own store, over the process's one (a background export's snapshot).
+thread_local UserDefaults *t_standard = nullptr;
 
 // A write holds the lock for milliseconds; one this old was left by a program that hangs or by another
 // machine sharing the folder. (A lock whose process is gone on this machine counts as stale at once.)
@@ -115,15 +117,30 @@ bool UserDefaults::Group::commit()
 UserDefaults &UserDefaults::standardUserDefaults()
 {
     // Falling back to a store over defaultFilePath() here once let tests and benchmarks write the user's file.
-    Q_ASSERT_X(s_standard, "UserDefaults::standardUserDefaults", "no settings store installed");
-    if (!s_standard)
+    UserDefaults *const store = t_standard ? t_standard : s_standard;
+    Q_ASSERT_X(store, "UserDefaults::standardUserDefaults", "no settings store installed");
+    if (!store)
         qFatal("UserDefaults::standardUserDefaults: no settings store installed");
-    return *s_standard;
+    return *store;
 }
 
 UserDefaults *UserDefaults::setStandardUserDefaults(UserDefaults *store)
 {
     return std::exchange(s_standard, store);
+}
+
+UserDefaults *UserDefaults::setStandardUserDefaultsForThisThread(UserDefaults *store)
+{
+    return std::exchange(t_standard, store);
+}
+
+std::unique_ptr<UserDefaults> UserDefaults::snapshot() const
+{
+    auto copy = std::make_unique<UserDefaults>();
+    copy->m_persistent = false;
+    copy->m_defaults = m_defaults;
+    copy->m_values = m_values;
+    return copy;
 }
 
 QString UserDefaults::defaultFilePath()

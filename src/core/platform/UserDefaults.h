@@ -63,6 +63,13 @@ public:
     // Makes `store` the standard store (not owned; nullptr: none) and answers the one it replaces. For the
     // front ends and tests, by way of ScopedCoreGlobals.
     static UserDefaults *setStandardUserDefaults(UserDefaults *store);
+    // Makes `store` the standard store of the calling thread only, over the process's one (nullptr: the
+    // process's one again), and answers the one it replaces. For work on a thread of its own, which must not
+    // read the store that the user's thread keeps changing.
+    static UserDefaults *setStandardUserDefaultsForThisThread(UserDefaults *store);
+    // A store in memory only that reads as this one reads now: the registered defaults and the user values,
+    // copied. Its writes persist nothing and change nothing here.
+    std::unique_ptr<UserDefaults> snapshot() const;
     // "$XDG_CONFIG_HOME/Setlistry/settings.json", by way of QStandardPaths::AppConfigLocation.
     static QString defaultFilePath();
 

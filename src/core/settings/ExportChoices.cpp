@@ -9,16 +9,22 @@
 
 namespace {
 ExportChoices *s_main = nullptr;
-}
+thread_local ExportChoices *t_main = nullptr;
+} // namespace
 
 ExportChoices *ExportChoices::getMain()
 {
-    return s_main;
+    return t_main ? t_main : s_main;
 }
 
 ExportChoices *ExportChoices::setMain(ExportChoices *choices)
 {
     return std::exchange(s_main, choices);
+}
+
+ExportChoices *ExportChoices::setMainForThisThread(ExportChoices *choices)
+{
+    return std::exchange(t_main, choices);
 }
 
 void ExportChoices::sortOptions(QStringList &list)

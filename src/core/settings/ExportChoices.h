@@ -18,6 +18,9 @@ public:
     static ExportChoices *getMain();
     // Answers the choices it replaces.
     static ExportChoices *setMain(ExportChoices *choices);
+    // The choices getMain() answers on the calling thread only, over the process's ones (nullptr: those again);
+    // answers the ones it replaces.
+    static ExportChoices *setMainForThisThread(ExportChoices *choices);
 
     QStringList &getFieldOrder() { return m_fieldOrder; }
     QStringList &getSortOrder() { return m_sortOrder; }

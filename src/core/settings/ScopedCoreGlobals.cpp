@@ -23,3 +23,17 @@ ScopedCoreGlobals::~ScopedCoreGlobals()
     UserInteraction::setCurrent(m_previousInteraction);
     UserDefaults::setStandardUserDefaults(m_previousStore);
 }
+
+ScopedThreadGlobals::ScopedThreadGlobals(UserDefaults &store, UserInteraction &interaction, ExportChoices *choices)
+    : m_previousStore(UserDefaults::setStandardUserDefaultsForThisThread(&store))
+    , m_previousInteraction(UserInteraction::setCurrentForThisThread(&interaction))
+    , m_previousChoices(ExportChoices::setMainForThisThread(choices))
+{
+}
+
+ScopedThreadGlobals::~ScopedThreadGlobals()
+{
+    ExportChoices::setMainForThisThread(m_previousChoices);
+    UserInteraction::setCurrentForThisThread(m_previousInteraction);
+    UserDefaults::setStandardUserDefaultsForThisThread(m_previousStore);
+}

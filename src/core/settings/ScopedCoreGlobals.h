@@ -32,3 +32,21 @@ private:
     ExportChoices *m_previousChoices;
     std::optional<QHash<QString, QString>> m_previousTable;
 };
+
+// The same for the calling thread only, over what the process has installed: work running on a thread of its
+// own reads its own store and choices and reaches the user its own way (see BackgroundWork). The string table
+// stays the process's, which nothing changes while work runs.
+class ScopedThreadGlobals
+{
+public:
+    ScopedThreadGlobals(UserDefaults &store, UserInteraction &interaction, ExportChoices *choices);
+    ~ScopedThreadGlobals();
+
+    ScopedThreadGlobals(const ScopedThreadGlobals &) = delete;
+    ScopedThreadGlobals &operator=(const ScopedThreadGlobals &) = delete;
+
+private:
+    UserDefaults *m_previousStore;
+    UserInteraction *m_previousInteraction;
+    ExportChoices *m_previousChoices;
+};

@@ -1,0 +1,176 @@
+// The window with a large library: the longest stall of its event loop while the library loads and while the
+// master playlist exports as song-based HTML pages, and the window's export against the command-line
+// exporter's for the same playlist and settings, measured in the same run.
+//
+//     bench_gui [--library FILE | --tracks N] [--repeat R]
+//
+// Without --library a library of N tracks (default 200000) is generated with bench/generate_library.py. Runs
+// on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include "BenchSupport.h"
+#include "cli/ExportCommand.h"
+#include "core/flow/ExportFlow.h"
+#include "core/flow/ExportFormat.h"
+#include "core/library/XMLAccessor.h"
+#include "core/settings/Preferences.h"
+#include "gui/SLController.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The longest time the event loop went without running a timer that asks to run every millisecond: from the
+// start to the first tick, between ticks, and from the last tick to the stop.
+class StallMonitor
+{
+public:
+    StallMonitor()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_worst = 0;
+        m_timer.start(1);
+    }
+    // Answers the longest stall, in milliseconds.
+    double stop()
+    {
+        tick();
+        m_timer.stop();
+        return double(m_worst) / 1e6;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_worst = std::max(m_worst, now - m_last);
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_worst = 0;
+};
+
+struct Run
+{
+    double seconds;
+    double stallMs;
+};
+
+// The median time and the worst stall of `repeat` runs.
+Run measure(int repeat, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    double worstStall = 0;
+    StallMonitor monitor;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer timer;
+        monitor.start();
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e9);
+        worstStall = std::max(worstStall, monitor.stop());
+    }
+    std::sort(times.begin(), times.end());
+    return { times[times.size() / 2], worstStall };
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString libraryPath;
+    int tracks = 200000;
+    int repeat = 3;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--library"_L1)
+            libraryPath = args[i + 1];
+        else if (args[i] == "--tracks"_L1)
+            tracks = args[i + 1].toInt();
+        else if (args[i] == "--repeat"_L1)
+            repeat = std::max(1, args[i + 1].toInt());
+    }
+    QTemporaryDir dir;
+    if (libraryPath.isEmpty()) {
+        libraryPath = dir.filePath(u"library.xml"_s);
+        if (!BenchSupport::generateLibrary(libraryPath, tracks))
+            return 1;
+    }
+
+    // The settings both exporters read: 1,000 songs per page (a page set of many pages), the rest default.
+    const QString settingsPath = dir.filePath(u"settings.json"_s);
+    BenchSupport::CoreGlobals globals(settingsPath);
+    SLController::initialize();
+    globals.store.setInteger(1000, QString(Preferences::prHTMLMaxSongsPerFile));
+
+    QElapsedTimer started;
+    started.start();
+    auto controller = std::make_unique<SLController>(nullptr, libraryPath);
+    const double startSeconds = double(started.nsecsElapsed()) / 1e9;
+    QComboBox *const playlists = controller->findChild<QComboBox *>(u"playlistPopUp"_s);
+    const int master = playlists->findData(u"Library"_s, Qt::UserRole + 1);
+    if (master < 0) {
+        std::fprintf(stderr, "the library has no playlist \"Library\"\n");
+        return 1;
+    }
+
+    const Run load = measure(repeat, [&] { controller->openLibrary(libraryPath); });
+
+    playlists->setCurrentIndex(master);
+    controller->findChild<QTabWidget *>(u"mainTabView"_s)->setCurrentIndex(ExportFlow::HTMLTab);
+    const QString windowOut = dir.filePath(u"window"_s);
+    QDir().mkpath(windowOut);
+    const Run windowExport = measure(repeat, [&] { controller->savePanelDidEnd(windowOut + u"/Library.html"_s); });
+
+    // The command-line exporter's own steps after reading: building the playlist and writing it.
+    const QString cliOut = dir.filePath(u"cli"_s);
+    QDir().mkpath(cliOut);
+    const XMLAccessor library(libraryPath);
+    const ExportFormat *html = ExportFormat::forCommandLineName(u"html");
+    const Run cliExport
+        = measure(repeat, [&] { html->save(cliOut + u"/Library.html"_s, *library.getPlaylist(u"Library"_s), false); });
+    const Run cliInAll = measure(repeat, [&] {
+        ExportCommand::run(
+            QStringList { u"setlistry-export"_s, u"--library"_s, libraryPath, u"--settings"_s, settingsPath,
+                u"--playlist"_s, u"Library"_s, u"--format"_s, u"html"_s, u"--output"_s, cliOut + u"/Library.html"_s });
+    });
+
+    std::printf("bench_gui: %lld songs in the library, median of %d runs; stalls are the longest of all runs\n",
+        static_cast<long long>(library.songCount()), repeat);
+    std::printf("  %-52s %8.3f s\n", "window start, library read, controls loaded", startSeconds);
+    std::printf(
+        "  %-52s %8.3f s   longest stall %6.1f ms\n", "library load in the window (Open)", load.seconds, load.stallMs);
+    std::printf("  %-52s %8.3f s   longest stall %6.1f ms\n", "HTML export in the window", windowExport.seconds,
+        windowExport.stallMs);
+    std::printf(
+        "  %-52s %8.3f s   1.000 x baseline\n", "baseline: HTML export by the command line's steps", cliExport.seconds);
+    std::printf("  %-52s %8.3f s   %5.3f x baseline\n", "HTML export in the window", windowExport.seconds,
+        windowExport.seconds / cliExport.seconds);
+    std::printf("  %-52s %8.3f s   %5.3f x baseline\n", "setlistry-export in all (reading included)", cliInAll.seconds,
+        cliInAll.seconds / cliExport.seconds);
+    controller.reset();
+    return 0;
+}
