@@ -9,6 +9,7 @@
 #include "core/flow/ExportFormat.h"
 #include "core/flow/PlayerPlaylistPreview.h"
 #include "core/flow/StatusTexts.h"
+#include "core/html/PageSizes.h"
 #include "core/library/XMLAccessor.h"
 #include "core/platform/Localization.h"
 #include "core/platform/PathUtils.h"
@@ -289,6 +290,9 @@ SLController::SLController(QWidget *parent, const QString &libraryPath)
     connect(ui->htmlSetUpLinkingButton, &QPushButton::clicked, this, &SLController::setUpHTMLLinking);
     connect(ui->dtDefaultEncodingButton, &QPushButton::clicked, this, &SLController::setDTEncodingToDefault);
     connect(ui->dtDelimiterPopUp, &QComboBox::currentIndexChanged, this, &SLController::applyDelimiterRule);
+    for (QComboBox *popUp : { ui->playlistPopUp, ui->htmlMaxSongsPerFilePopUp, ui->htmlMaxAlbumsPerFilePopUp })
+        connect(popUp, &QComboBox::currentIndexChanged, this, &SLController::updatePageEstimates);
+    connect(ui->htmlRemoveDupesButton, &QCheckBox::toggled, this, &SLController::updatePageEstimates);
     setUpLibraryControls();
 
     // The library's search comes first: it may ask the user, or end the application before anything shows. A
@@ -391,15 +395,49 @@ SLController *SLController::getMain()
     return s_mainController;
 }
 
-void SLController::loadPageSizePopUp(QComboBox *popUp, QLatin1StringView key)
+void SLController::fillPageSizePopUp(
+    QComboBox *popUp, qint64 integerRead, const QString &stringRead, qint64 playlistItems)
 {
-    const qint64 integerRead = store().integerForKey(QString(key));
-    const QString stringRead = store().stringForKey(QString(key));
-    const QList<ExportFlow::PageSizeItem> items = ExportFlow::pageSizeItemsFor(integerRead, stringRead);
+    const QList<ExportFlow::PageSizeItem> items = ExportFlow::pageSizeItemsFor(integerRead, stringRead, playlistItems);
+    const QIcon tooMany = popUp->style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    const QSignalBlocker quiet(popUp);
     popUp->clear();
-    for (const ExportFlow::PageSizeItem &item : items)
+    for (const ExportFlow::PageSizeItem &item : items) {
         popUp->addItem(item.title, item.tag);
+        if (PageSizes::tooManyPages(playlistItems, item.tag)) {
+            const int at = popUp->count() - 1;
+            popUp->setItemIcon(at, tooMany);
+            popUp->setItemData(at, StatusTexts::pageEstimate(playlistItems, item.tag, false), Qt::ToolTipRole);
+        }
+    }
     popUp->setCurrentIndex(int(ExportFlow::pageSizeIndex(items, integerRead, stringRead)));
+}
+
+void SLController::updatePageEstimates()
+{
+    if (!m_controlsLoaded)
+        return;
+    const std::optional<Playlist> &playlist = selectedPlaylist();
+    const qint64 songs = playlist ? playlist->getSongs().size() : 0;
+    const qint64 albums = playlist ? playlist->getAlbums().size() : 0;
+    // Left-out duplicates can only make fewer pages.
+    const bool approximate = isOn(ui->htmlRemoveDupesButton);
+    const struct
+    {
+        QComboBox *popUp;
+        QLabel *estimate;
+        qint64 items;
+        bool approximate;
+    } rows[] = {
+        { ui->htmlMaxSongsPerFilePopUp, ui->htmlSongPagesEstimateLabel, songs, approximate },
+        { ui->htmlMaxAlbumsPerFilePopUp, ui->htmlAlbumPagesEstimateLabel, albums, false },
+    };
+    for (const auto &row : rows) {
+        // The selected size stays, whatever the playlist; only what is offered beside it changes.
+        const qint64 selected = row.popUp->currentData().toLongLong();
+        fillPageSizePopUp(row.popUp, selected, QString::number(selected), row.items);
+        row.estimate->setText(StatusTexts::pageEstimate(row.items, selected, row.approximate));
+    }
 }
 
 void SLController::setUpControls()
@@ -422,7 +460,7 @@ void SLController::setUpControls()
             controlOf<slTextView>(row)->setString(stringFor(row.key));
             break;
         case Binding::PopUpByTag:
-            loadPageSizePopUp(controlOf<QComboBox>(row), row.key);
+            fillPageSizePopUp(controlOf<QComboBox>(row), integerFor(row.key), stringFor(row.key), 0);
             break;
         case Binding::PopUpByIndex:
             controlOf<QComboBox>(row)->setCurrentIndex(ExportFlow::delimiterIndex(integerFor(row.key)));
@@ -473,6 +511,7 @@ void SLController::setUpControls()
 
     m_controlsLoaded = true;
     updatePlayerPlaylistPreview();
+    updatePageEstimates();
 }
 
 void SLController::selectStoredPlaylist()
@@ -703,8 +742,10 @@ void SLController::applyAlbumBasedRule(bool albumBased)
     ui->htmlRemoveDupesButton->setEnabled(states.removeDupesEnabled);
     ui->htmlMaxSongsPerFilePopUp->setEnabled(states.maxSongsEnabled);
     ui->htmlMaxSongsPerFileLabel->setEnabled(states.maxSongsEnabled);
+    ui->htmlSongPagesEstimateLabel->setEnabled(states.maxSongsEnabled);
     ui->htmlMaxAlbumsPerFilePopUp->setEnabled(states.maxAlbumsEnabled);
     ui->htmlMaxAlbumsPerFileLabel->setEnabled(states.maxAlbumsEnabled);
+    ui->htmlAlbumPagesEstimateLabel->setEnabled(states.maxAlbumsEnabled);
 }
 
 void SLController::applyDelimiterRule(int delimiterIndex)

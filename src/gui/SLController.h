@@ -133,7 +133,13 @@ private:
     void showAbout();
     void setUpPlayerPlaylistTab();
     void updateMappingButtons();
-    static void loadPageSizePopUp(QComboBox *popUp, QLatin1StringView key);
+    // Fills a page-size pop-up with the sizes offered for `playlistItems` songs or albums and selects the one
+    // read from `integerRead` and `stringRead` as the stored setting is read.
+    static void fillPageSizePopUp(
+        QComboBox *popUp, qint64 integerRead, const QString &stringRead, qint64 playlistItems);
+    // Beside each page-size pop-up, the pages the selected playlist would give; the sizes that would give too
+    // many are marked, and a long playlist is offered sizes large enough.
+    void updatePageEstimates();
 
     const std::unique_ptr<Ui::SLController> ui;
     std::unique_ptr<XMLAccessor> m_XMLAccess;

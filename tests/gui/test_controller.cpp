@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -613,4 +614,44 @@ TEST_F(ControllerTest, LinkSetUpOpensThePreferencesOnTheLinksTab)
     EXPECT_EQ(prefs.mainTabView()->currentIndex(), 0);
     EXPECT_EQ(
         prefs.mainTabView()->currentWidget()->findChild<QLineEdit *>(u"musicPathField"_s), prefs.musicPathField());
+}
+
+TEST_F(ControllerTest, PageSizePopUpsSayHowManyPagesTheSelectedPlaylistGives)
+{
+    // 760 songs over 80 albums, and a playlist of five of them.
+    QList<TestTrack> tracks;
+    QList<int> all;
+    for (int id = 1; id <= 760; ++id) {
+        tracks.append({ id, u"Song "_s + QString::number(id), u"Artist"_s, u"Album "_s + QString::number(id % 80) });
+        all.append(id);
+    }
+    writeLibrary(libraryXml(tracks, { { u"Big"_s, all }, { u"Small"_s, all.first(5) } }));
+    store().setInteger(10, QString(prHTMLMaxSongsPerFile));
+    store().setInteger(1, QString(prHTMLMaxAlbumsPerFile));
+    start();
+    auto *playlists = find<QComboBox>("playlistPopUp");
+    auto *songs = find<QComboBox>("htmlMaxSongsPerFilePopUp");
+    auto *songPages = find<QLabel>("htmlSongPagesEstimateLabel");
+    auto *albumPages = find<QLabel>("htmlAlbumPagesEstimateLabel");
+    auto marked = [songs](const QString &size) { return !songs->itemIcon(songs->findText(size)).isNull(); };
+
+    playlists->setCurrentText(u"Big"_s);
+    EXPECT_EQ(songPages->text(), u"76 pages: more than 75"_s);
+    EXPECT_EQ(albumPages->text(), u"80 pages: more than 75"_s);
+    EXPECT_TRUE(marked(u"10"_s));
+    EXPECT_FALSE(marked(u"25"_s));
+    EXPECT_FALSE(marked(u"Unlimited"_s));
+    songs->setCurrentText(u"25"_s);
+    EXPECT_EQ(songPages->text(), u"31 pages"_s);
+    // Left-out duplicates can only make fewer pages.
+    find<QCheckBox>("htmlRemoveDupesButton")->setChecked(true);
+    EXPECT_EQ(songPages->text(), u"\u2248 31 pages"_s);
+
+    playlists->setCurrentText(u"Small"_s);
+    EXPECT_EQ(songs->currentText(), u"25"_s) << "the chosen size stays";
+    EXPECT_EQ(songPages->text(), u"\u2248 1 page"_s);
+    EXPECT_EQ(albumPages->text(), u"5 pages"_s);
+    EXPECT_FALSE(marked(u"10"_s));
+    m_controller->saveControlStates();
+    EXPECT_EQ(store().integerForKey(QString(prHTMLMaxSongsPerFile)), 25);
 }

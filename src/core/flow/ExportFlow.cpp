@@ -2,6 +2,7 @@
 
 #include "ExportFormat.h"
 #include "core/export/DelimitedTextItems.h"
+#include "core/html/PageSizes.h"
 #include "core/library/XMLAccessor.h"
 #include "core/platform/FileManager.h"
 #include "core/platform/Localization.h"
@@ -179,17 +180,17 @@ QString fontSizeValue(const QString &selectedTitle)
     return u"0"_s;
 }
 
-QList<PageSizeItem> pageSizeItems()
+QList<PageSizeItem> pageSizeItems(qint64 playlistItems)
 {
     QList<PageSizeItem> items { { Localization::localizedString("Unlimited"_L1), 0 } };
-    for (const int size : { 10, 25, 50, 100, 200, 250, 500, 1000 })
+    for (const int size : PageSizes::offeredFor(playlistItems))
         items.append({ QString::number(size), size });
     return items;
 }
 
-QList<PageSizeItem> pageSizeItemsFor(qint64 integerRead, const QString &stringRead)
+QList<PageSizeItem> pageSizeItemsFor(qint64 integerRead, const QString &stringRead, qint64 playlistItems)
 {
-    QList<PageSizeItem> items = pageSizeItems();
+    QList<PageSizeItem> items = pageSizeItems(playlistItems);
     if (integerRead <= 0 || integerRead > std::numeric_limits<int>::max())
         return items;
     const int value = int(integerRead);

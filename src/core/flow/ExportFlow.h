@@ -77,11 +77,13 @@ struct PageSizeItem
     int tag = 0;
     friend bool operator==(const PageSizeItem &, const PageSizeItem &) = default;
 };
-// "Unlimited" (tag 0), then the offered sizes ascending, each titled with the decimal text of its tag.
-QList<PageSizeItem> pageSizeItems();
+// "Unlimited" (tag 0), then the sizes offered for a playlist of `playlistItems` songs or albums ascending (larger
+// ones for a playlist that the usual sizes split into too many pages), each titled with the decimal text of
+// its tag.
+QList<PageSizeItem> pageSizeItems(qint64 playlistItems = 0);
 // The items to show for a stored limit: pageSizeItems(), plus an item for a positive stored value that is not
 // offered (written by hand or by an older version), so that storing the controls again keeps it.
-QList<PageSizeItem> pageSizeItemsFor(qint64 integerRead, const QString &stringRead);
+QList<PageSizeItem> pageSizeItemsFor(qint64 integerRead, const QString &stringRead, qint64 playlistItems = 0);
 // The index within `items` to select: "Unlimited" for an integer read of 0, otherwise the item titled with the
 // string read, falling back to the item of the integer read and then to "Unlimited".
 qsizetype pageSizeIndex(const QList<PageSizeItem> &items, qint64 integerRead, const QString &stringRead);

@@ -1,6 +1,7 @@
 #include "StatusTexts.h"
 
 #include "core/html/HTML.h"
+#include "core/html/PageSizes.h"
 #include "core/library/Playlist.h"
 #include "core/platform/Localization.h"
 #include "core/platform/PathUtils.h"
@@ -14,9 +15,6 @@ using namespace Qt::StringLiterals;
 namespace StatusTexts {
 
 namespace {
-
-// The exporter refuses more pages than this, so no further page lies beyond it.
-constexpr int maxPages = 75;
 
 QString text(QLatin1StringView key)
 {
@@ -95,7 +93,7 @@ QList<FileStamp> stampExportTargets(const QString &chosenPath, bool pageSet)
 {
     const QString path = PathUtils::stringByStandardizingPath(chosenPath);
     QList<FileStamp> stamps;
-    for (const QString &page : pageSet ? HTML::pagePaths(path, maxPages) : QStringList { path })
+    for (const QString &page : pageSet ? HTML::pagePaths(path, HTML::maxPageFiles) : QStringList { path })
         stamps.append(stampOf(page));
     return stamps;
 }
@@ -109,6 +107,19 @@ QStringList writtenSince(const QList<FileStamp> &before)
             written.append(stamp.path);
     }
     return written;
+}
+
+QString pageEstimate(qint64 items, qint64 perPage, bool approximate)
+{
+    const int pages = PageSizes::pagesFor(items, perPage);
+    if (pages == 0)
+        return QString();
+    QString estimate = pages == 1 ? text("OnePage"_L1) : text("ManyPages"_L1).arg(count(pages));
+    if (approximate)
+        estimate = text("ApproximatePages"_L1).arg(estimate);
+    if (PageSizes::tooManyPages(items, perPage))
+        estimate = text("TooManyPages"_L1).arg(estimate).arg(HTML::maxPageFiles);
+    return estimate;
 }
 
 } // namespace StatusTexts

@@ -17,6 +17,10 @@ QString duration(qint64 seconds);
 QString playlistSummary(const Playlist &playlist);
 // "~/Music/iTunes/iTunes Music Library.xml — 1,234 songs": the file shown from the home folder on.
 QString libraryStatus(const QString &path, qsizetype songs);
+// What a page-size pop-up says beside it: the pages that `items` songs or albums take at `perPage` a page
+// ("1 page", "67 pages", "≈ 67 pages" while duplicates may yet be left out, "134 pages: more than 75"); empty
+// when there is nothing to put on a page.
+QString pageEstimate(qint64 items, qint64 perPage, bool approximate);
 // "Wrote Library.txt", "Wrote 2 pages: Library.html, Library2.html"; empty when nothing was written.
 QString wroteMessage(const QStringList &paths, bool pageSet);
 

@@ -4,6 +4,7 @@
 #include "HTMLEscape.h"
 #include "HTMLLinks.h"
 #include "HTMLPage.h"
+#include "PageSizes.h"
 #include "SongPages.h"
 #include "SongRows.h"
 #include "core/export/Common.h"
@@ -146,14 +147,17 @@ void HTML::saveHTMLTo(const QString &path, const Playlist &playlist, bool albumB
             SongSort::sortWithMainSort(songs);
     }
 
-    const int pages
-        = albumBased ? filesNeededAlbums(int(playlist.getAlbums().size())) : filesNeededSongs(int(songs.size()));
+    const qsizetype items = albumBased ? playlist.getAlbums().size() : songs.size();
+    const int pages = albumBased ? filesNeededAlbums(int(items)) : filesNeededSongs(int(items));
     if (pages == 0)
         return;
     UserInteraction &ui = UserInteraction::current();
     if (pages > kMaxPageFiles) {
-        ui.runCriticalAlert(
-            text("TooManyFilesErrorTitle"_L1), text("TooManyFilesErrorText"_L1), text("OKButtonText"_L1));
+        // Says what would work rather than leave the user to try the sizes one by one.
+        ui.runCriticalAlert(text("TooManyFilesErrorTitle"_L1),
+            text("TooManyFilesErrorText"_L1) % u' '
+                % text("TooManyFilesSizesText"_L1).arg(PageSizes::listed(PageSizes::fitting(items))),
+            text("OKButtonText"_L1));
         return;
     }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace Preferences;
@@ -137,6 +138,40 @@ TEST(ExportFlowTest, PageSizeItemsAgreeInTitleAndTagAndKeepUnofferedValues)
         EXPECT_EQ(items.at(index).title, c.shown);
         EXPECT_EQ(items.at(index).title, index == 0 ? u"Unlimited"_s : QString::number(items.at(index).tag));
     }
+}
+
+TEST(ExportFlowTest, LongPlaylistsAreOfferedSizesThatSplitThemIntoFewEnoughPages)
+{
+    CoreEnvironment env;
+    const QList<ExportFlow::PageSizeItem> usual = ExportFlow::pageSizeItems();
+    const struct
+    {
+        qint64 items;
+        QList<int> added; // after the usual sizes, the last of them the first that fits
+    } cases[] = {
+        { 0, {} }, { 75'000, {} }, // 1,000 a page: exactly 75 pages
+        { 75'001, { 2000 } }, { 150'001, { 2000, 5000 } }, { 1'000'000, { 2000, 5000, 10000, 20000 } },
+        { qint64(std::numeric_limits<int>::max()) * 80, {} }, // no size fits; the series stops at what a page holds
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.items);
+        const QList<ExportFlow::PageSizeItem> items = ExportFlow::pageSizeItems(c.items);
+        ASSERT_GE(items.size(), usual.size());
+        EXPECT_EQ(items.first(usual.size()), usual);
+        QList<int> added;
+        for (qsizetype i = usual.size(); i < items.size(); ++i) {
+            EXPECT_EQ(items.at(i).title, QString::number(items.at(i).tag));
+            EXPECT_GT(items.at(i).tag, items.at(i - 1).tag);
+            added.append(items.at(i).tag);
+        }
+        if (c.items > qint64(std::numeric_limits<int>::max()))
+            EXPECT_FALSE(added.isEmpty());
+        else
+            EXPECT_EQ(added, c.added);
+    }
+    // A stored size stays offered beside the larger ones.
+    const auto withStored = ExportFlow::pageSizeItemsFor(3000, u"3000"_s, 1'000'000);
+    EXPECT_EQ(withStored.at(ExportFlow::pageSizeIndex(withStored, 3000, u"3000"_s)).tag, 3000);
 }
 
 TEST(ExportFlowTest, EncodingAndDelimiterIndexesFallBackToWhatTheExportWrites)

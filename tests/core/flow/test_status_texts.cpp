@@ -54,6 +54,29 @@ TEST(StatusTexts, LibraryStatusShowsThePathFromHome)
     EXPECT_EQ(StatusTexts::libraryStatus(env.home() + u"x/l.xml"_s, 0), env.home() + u"x/l.xml \u2014 0 songs"_s);
 }
 
+TEST(StatusTexts, PageEstimateCountsPagesAndSaysWhenThereAreTooMany)
+{
+    CoreEnvironment env;
+    const struct
+    {
+        qint64 items;
+        qint64 perPage;
+        bool approximate;
+        QString text;
+    } cases[] = {
+        { 0, 10, false, QString() },
+        { 1, 0, false, u"1 page"_s },
+        { 10, 10, false, u"1 page"_s },
+        { 11, 10, false, u"2 pages"_s },
+        { 670, 10, true, u"\u2248 67 pages"_s },
+        { 750, 10, false, u"75 pages"_s },
+        { 751, 10, false, u"76 pages: more than 75"_s },
+        { 1'000'000, 10, true, u"\u2248 100,000 pages: more than 75"_s },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StatusTexts::pageEstimate(c.items, c.perPage, c.approximate), c.text) << c.items << " " << c.perPage;
+}
+
 TEST(StatusTexts, WrittenFilesAreThoseThatChanged)
 {
     CoreEnvironment env;

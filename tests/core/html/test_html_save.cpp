@@ -115,9 +115,13 @@ TEST_F(HTMLSaveTest, RefusalsWriteNothing)
     const Case cases[] = {
         { "no songs", Playlist(u"P"_s, {}), false, 0, {}, false, QString(), QString() },
         { "no album titles", Playlist(u"P"_s, songsNamed(3)), true, 0, {}, false, QString(), QString() },
-        { "76 pages", Playlist(u"P"_s, songsNamed(760)), false, 10, {}, false, tooMany, loc("TooManyFilesErrorText") },
+        // The alert says which of the offered sizes would do.
+        { "76 pages", Playlist(u"P"_s, songsNamed(760)), false, 10, {}, false, tooMany,
+            loc("TooManyFilesErrorText") + u' '
+                + loc("TooManyFilesSizesText").arg(u"25, 50, 100, 200, 250, 500, 1000"_s) },
         { "76 album pages", Playlist(u"P"_s, seventySixAlbums), true, 1, {}, false, tooMany,
-            loc("TooManyFilesErrorText") },
+            loc("TooManyFilesErrorText") + u' '
+                + loc("TooManyFilesSizesText").arg(u"10, 25, 50, 100, 200, 250, 500, 1000"_s) },
         { "a further page exists", Playlist(u"P"_s, songsNamed(3)), false, 1, { u"Mix3.html"_s }, false, exists,
             existsText(u"Mix3.html"_s) },
         { "the chosen file and a further page exist", Playlist(u"P"_s, songsNamed(3)), false, 1,
