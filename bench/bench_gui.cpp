@@ -120,11 +120,12 @@ int main(int argc, char **argv)
             return 1;
     }
 
-    // The settings both exporters read: 1,000 songs per page (a page set of many pages), the rest default.
+    // The settings both exporters read: 5,000 songs per page (a page set of 40 pages at 200,000 songs), the rest
+    // default.
     const QString settingsPath = dir.filePath(u"settings.json"_s);
     BenchSupport::CoreGlobals globals(settingsPath);
     SLController::initialize();
-    globals.store.setInteger(1000, QString(Preferences::prHTMLMaxSongsPerFile));
+    globals.store.setInteger(5000, QString(Preferences::prHTMLMaxSongsPerFile));
 
     QElapsedTimer started;
     started.start();
@@ -141,25 +142,38 @@ int main(int argc, char **argv)
 
     playlists->setCurrentIndex(master);
     controller->findChild<QTabWidget *>(u"mainTabView"_s)->setCurrentIndex(ExportFlow::HTMLTab);
-    const QString windowOut = dir.filePath(u"window"_s);
-    QDir().mkpath(windowOut);
-    const Run windowExport = measure(repeat, [&] { controller->savePanelDidEnd(windowOut + u"/Library.html"_s); });
+    // Every run writes its pages into an empty folder of its own: a further page that exists already would stop
+    // the export before it wrote anything.
+    int folders = 0;
+    const auto emptyFolder = [&] {
+        const QString folder = dir.filePath(u"out"_s + QString::number(++folders));
+        QDir().mkpath(folder);
+        return folder;
+    };
+    const auto pageSetIn = [](const QString &folder) -> QString { return folder + u"/Library.html"_s; };
+
+    QStringList windowOut;
+    for (int i = 0; i < repeat; ++i)
+        windowOut.append(pageSetIn(emptyFolder()));
+    const Run windowExport = measure(repeat, [&] { controller->savePanelDidEnd(windowOut.takeFirst()); });
 
     // The command-line exporter's own steps after reading: building the playlist and writing it.
-    const QString cliOut = dir.filePath(u"cli"_s);
-    QDir().mkpath(cliOut);
     const XMLAccessor library(libraryPath);
     const ExportFormat *html = ExportFormat::forCommandLineName(u"html");
+    QStringList cliOut;
+    for (int i = 0; i < 2 * repeat; ++i)
+        cliOut.append(pageSetIn(emptyFolder()));
     const Run cliExport
-        = measure(repeat, [&] { html->save(cliOut + u"/Library.html"_s, *library.getPlaylist(u"Library"_s), false); });
+        = measure(repeat, [&] { html->save(cliOut.takeFirst(), *library.getPlaylist(u"Library"_s), false); });
     const Run cliInAll = measure(repeat, [&] {
-        ExportCommand::run(
-            QStringList { u"setlistry-export"_s, u"--library"_s, libraryPath, u"--settings"_s, settingsPath,
-                u"--playlist"_s, u"Library"_s, u"--format"_s, u"html"_s, u"--output"_s, cliOut + u"/Library.html"_s });
+        ExportCommand::run(QStringList { u"setlistry-export"_s, u"--library"_s, libraryPath, u"--settings"_s,
+            settingsPath, u"--playlist"_s, u"Library"_s, u"--format"_s, u"html"_s, u"--output"_s, cliOut.takeFirst() });
     });
+    const int pages = int(QDir(dir.filePath(u"out1"_s)).entryList(QDir::Files).size());
 
     std::printf("bench_gui: %lld songs in the library, median of %d runs; stalls are the longest of all runs\n",
         static_cast<long long>(library.songCount()), repeat);
+    std::printf("  the window's export wrote %d pages of 5,000 songs each\n", pages);
     std::printf("  %-52s %8.3f s\n", "window start, library read, controls loaded", startSeconds);
     std::printf(
         "  %-52s %8.3f s   longest stall %6.1f ms\n", "library load in the window (Open)", load.seconds, load.stallMs);

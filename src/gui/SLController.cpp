@@ -42,6 +42,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -384,6 +385,9 @@ void SLController::setUpLibraryControls()
 
 SLController::~SLController()
 {
+    // Its answer, queued to this window, goes with the window.
+    if (m_previewThread)
+        m_previewThread->wait();
     if (s_mainController == this)
         s_mainController = nullptr;
     if (ExportChoices::getMain() == &m_choices)
@@ -928,17 +932,52 @@ void SLController::updatePlayerPlaylistPreview()
     if (!playlist) {
         table->setRowCount(0);
         ui->ppPreviewSummaryLabel->clear();
+        requestPreviewReport(std::nullopt);
         return;
     }
-    const PlayerPlaylistPreview preview
-        = PlayerPlaylistPreview::of(*playlist, PlayerPlaylistSettings::optionsFrom(scratch), previewRows);
-    table->setRowCount(int(preview.rows.size()));
-    for (int row = 0; row < int(preview.rows.size()); ++row) {
-        const PlayerPlaylistPreview::Row &r = preview.rows[row];
+    const PlayerPlaylistOptions options = PlayerPlaylistSettings::optionsFrom(scratch);
+    const QList<PlayerPlaylistPreview::Row> rows = PlayerPlaylistPreview::rowsOf(*playlist, options, previewRows);
+    table->setRowCount(int(rows.size()));
+    for (int row = 0; row < int(rows.size()); ++row) {
+        const PlayerPlaylistPreview::Row &r = rows[row];
         setRow(table, row, r.before.isEmpty() ? Localization::localizedString("(no file)"_L1) : r.before,
             r.after.isEmpty() ? Localization::localizedString("(skipped)"_L1) : r.after);
     }
-    ui->ppPreviewSummaryLabel->setText(preview.report.summary());
+    requestPreviewReport(PreviewRequest { *playlist, options, 0 });
+}
+
+void SLController::requestPreviewReport(std::optional<PreviewRequest> request)
+{
+    // Whatever runs now answers an earlier request, and is not shown.
+    ++m_previewGeneration;
+    if (request)
+        request->generation = m_previewGeneration;
+    m_previewRequest = std::move(request);
+    if (m_previewRequest && !m_previewThread)
+        startPreviewReport();
+}
+
+void SLController::startPreviewReport()
+{
+    const PreviewRequest request = *std::exchange(m_previewRequest, std::nullopt);
+    m_previewThread.reset(QThread::create([this, request] {
+        const PlayerPlaylistReport report = PlayerPlaylistPreview::reportOf(request.playlist, request.options);
+        QMetaObject::invokeMethod(
+            this,
+            [this, report, generation = request.generation] {
+                if (generation == m_previewGeneration)
+                    ui->ppPreviewSummaryLabel->setText(report.summary());
+            },
+            Qt::QueuedConnection);
+    }));
+    // Delivered after the answer, which was queued before the thread ended.
+    connect(m_previewThread.get(), &QThread::finished, this, [this] {
+        m_previewThread->wait();
+        m_previewThread.reset();
+        if (m_previewRequest)
+            startPreviewReport();
+    });
+    m_previewThread->start();
 }
 
 void SLController::setHTMLColorsToDefault()

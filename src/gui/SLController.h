@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/export/PlayerPlaylist.h"
 #include "core/library/Playlist.h"
 #include "core/settings/ExportChoices.h"
 
@@ -14,6 +15,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QThread;
 class XMLAccessor;
 namespace Ui {
 class SLController;
@@ -90,6 +92,8 @@ public:
     void removeMapping();
     void moveMapping(int by);
     void updatePlayerPlaylistPreview();
+    // Whether the preview's count of the whole playlist is still being made.
+    bool previewPending() const { return m_previewThread || m_previewRequest; }
 
     // Whether a library is being read or an export written, on a thread of their own (see runBusy()).
     bool isBusy() const { return m_busy; }
@@ -133,6 +137,17 @@ private:
     void showAbout();
     void setUpPlayerPlaylistTab();
     void updateMappingButtons();
+    // The preview's count of the whole playlist, made on a thread of its own: it takes as long as the export's
+    // text, and the controls it follows change at every keystroke. Only the latest request's answer is shown;
+    // one made while another runs waits for it.
+    struct PreviewRequest
+    {
+        Playlist playlist;
+        PlayerPlaylistOptions options;
+        quint64 generation;
+    };
+    void requestPreviewReport(std::optional<PreviewRequest> request);
+    void startPreviewReport();
     // Fills a page-size pop-up with the sizes offered for `playlistItems` songs or albums and selects the one
     // read from `integerRead` and `stringRead` as the stored setting is read.
     static void fillPageSizePopUp(
@@ -164,4 +179,7 @@ private:
     bool m_selectedBuilt = false;
     bool m_closeRequested = false;
     bool m_quitRequested = false;
+    std::unique_ptr<QThread> m_previewThread;
+    std::optional<PreviewRequest> m_previewRequest;
+    quint64 m_previewGeneration = 0;
 };

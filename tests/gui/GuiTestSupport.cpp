@@ -5,6 +5,8 @@
 #include "gui/FieldSelectionSheet.h"
 #include "gui/PrefsPanel.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QListView>
@@ -129,6 +131,14 @@ SLController &GuiTest::restart()
 FieldSelectionSheet *GuiTest::sheet() const
 {
     return m_controller ? m_controller->fieldSelectionSheet() : nullptr;
+}
+
+void GuiTest::waitForPreview()
+{
+    QDeadlineTimer deadline(30000);
+    while (m_controller->previewPending() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(m_controller->previewPending()) << "the preview's count never came";
 }
 
 void GuiTest::selectTitle(QListView *table, const QString &title)

@@ -71,6 +71,9 @@ protected:
         return root ? root->findChild<T *>(QString::fromLatin1(objectName)) : nullptr;
     }
 
+    // Runs the event loop until the player playlist preview has its count of the whole playlist.
+    void waitForPreview();
+
     FieldSelectionSheet *sheet() const;
     UserDefaults &store() { return *m_store; }
     ScriptedInteraction &interaction() { return m_env->interaction(); }

@@ -104,6 +104,7 @@ TEST_F(PlayerPlaylistTabTest, ThePreviewFollowsTheControlsAndTheExportMatchesThe
     // Without mappings the path stays, only composed the way the export composes it.
     EXPECT_NE(preview->item(0, 1)->text(), firstBefore);
     EXPECT_EQ(preview->item(0, 1)->text(), firstBefore.normalized(QString::NormalizationForm_C));
+    waitForPreview();
     const QString unmapped = summary->text();
     EXPECT_TRUE(unmapped.startsWith(u"\"Paths\": wrote "_s)) << unmapped.toStdString();
 
@@ -114,6 +115,7 @@ TEST_F(PlayerPlaylistTabTest, ThePreviewFollowsTheControlsAndTheExportMatchesThe
     EXPECT_EQ(preview->item(0, 0)->text(), firstBefore);
     EXPECT_TRUE(preview->item(0, 1)->text().startsWith(u"D:\\Music\\Nordlys\\"_s))
         << preview->item(0, 1)->text().toStdString();
+    waitForPreview();
     EXPECT_NE(summary->text(), unmapped);
 
     const QString byWindow = env().path(u"window/Paths.m3u8"_s);

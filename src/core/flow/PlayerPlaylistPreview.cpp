@@ -7,8 +7,20 @@ using namespace Qt::StringLiterals;
 PlayerPlaylistPreview PlayerPlaylistPreview::of(
     const Playlist &playlist, const PlayerPlaylistOptions &options, int rowCount)
 {
-    PlayerPlaylistPreview preview;
-    PlayerPlaylist::makeText(playlist, options, &preview.report);
+    return { rowsOf(playlist, options, rowCount), reportOf(playlist, options) };
+}
+
+PlayerPlaylistReport PlayerPlaylistPreview::reportOf(const Playlist &playlist, const PlayerPlaylistOptions &options)
+{
+    PlayerPlaylistReport report;
+    PlayerPlaylist::makeText(playlist, options, &report);
+    return report;
+}
+
+QList<PlayerPlaylistPreview::Row> PlayerPlaylistPreview::rowsOf(
+    const Playlist &playlist, const PlayerPlaylistOptions &options, int rowCount)
+{
+    QList<Row> rows;
     const SongList songs = playlist.getSongs();
     for (qsizetype i = 0; i < songs.size() && i < rowCount; ++i) {
         // The exporter itself decides each row, so the preview can never disagree with the file: a playlist of
@@ -23,9 +35,9 @@ PlayerPlaylistPreview PlayerPlaylistPreview::of(
                 lines.removeLast();
             row.after = lines.value(lines.size() - 1);
         }
-        preview.rows.append(row);
+        rows.append(row);
     }
-    return preview;
+    return rows;
 }
 
 QString PlayerPlaylistPreview::offeredMappingFrom(const QString &libraryMusicFolder)

@@ -22,6 +22,10 @@ struct PlayerPlaylistPreview
     // The first `rowCount` songs of `playlist` written with `options`. Relative paths without a playlist folder
     // show as absolute, since the folder comes from the file not chosen yet.
     static PlayerPlaylistPreview of(const Playlist &playlist, const PlayerPlaylistOptions &options, int rowCount);
+    // The two halves of it: the rows alone, quick whatever the playlist's length, and the report of the whole
+    // playlist, which takes as long as the export's text (a window makes it on a thread of its own).
+    static QList<Row> rowsOf(const Playlist &playlist, const PlayerPlaylistOptions &options, int rowCount);
+    static PlayerPlaylistReport reportOf(const Playlist &playlist, const PlayerPlaylistOptions &options);
     // The OLD offered for a first mapping: the library's music folder, without a trailing separator.
     static QString offeredMappingFrom(const QString &libraryMusicFolder);
 };
