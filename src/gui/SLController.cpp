@@ -725,14 +725,21 @@ const std::optional<Playlist> &SLController::selectedPlaylist()
         return m_selectedPlaylist;
     m_selectedBuilt = true;
     m_selectedIndex = index;
-    m_selectedPlaylist.reset();
-    if (!m_XMLAccess || !index.isValid())
+    // A playlist of a library read again may hold the last references to a great many songs: they are freed
+    // on the thread that builds the next one, not on the one that paints.
+    std::optional<Playlist> previous = std::exchange(m_selectedPlaylist, std::nullopt);
+    if (!m_XMLAccess || !index.isValid()) {
+        if (previous)
+            runBusy(Localization::localizedString("ReadingPlaylist"_L1), [&] { previous.reset(); });
         return m_selectedPlaylist;
+    }
     // A large playlist takes a while to build.
     const XMLAccessor &library = *m_XMLAccess;
     std::optional<Playlist> built;
-    runBusy(Localization::localizedString("ReadingPlaylist"_L1),
-        [&] { built = library.getPlaylistAt(index.value<qsizetype>()); });
+    runBusy(Localization::localizedString("ReadingPlaylist"_L1), [&] {
+        previous.reset();
+        built = library.getPlaylistAt(index.value<qsizetype>());
+    });
     // Unless the selection moved on meanwhile, which builds its own.
     if (m_selectedIndex == index)
         m_selectedPlaylist = std::move(built);
@@ -959,12 +966,14 @@ void SLController::requestPreviewReport(std::optional<PreviewRequest> request)
 
 void SLController::startPreviewReport()
 {
-    const PreviewRequest request = *std::exchange(m_previewRequest, std::nullopt);
-    m_previewThread.reset(QThread::create([this, request] {
-        const PlayerPlaylistReport report = PlayerPlaylistPreview::reportOf(request.playlist, request.options);
+    m_previewThread.reset(QThread::create([this, request = std::exchange(m_previewRequest, std::nullopt)]() mutable {
+        const PlayerPlaylistReport report = PlayerPlaylistPreview::reportOf(request->playlist, request->options);
+        const quint64 generation = request->generation;
+        // Its songs may be the last references to them: freed here, not where the window paints.
+        request.reset();
         QMetaObject::invokeMethod(
             this,
-            [this, report, generation = request.generation] {
+            [this, report, generation] {
                 if (generation == m_previewGeneration)
                     ui->ppPreviewSummaryLabel->setText(report.summary());
             },
