@@ -146,16 +146,6 @@ QString playlistItemText(const PlaylistItem &item)
     return QString(item.depth * 4, u' ') + item.title;
 }
 
-QStringList popUpTitles(const QStringList &titles)
-{
-    QStringList items;
-    for (const QString &title : titles) {
-        items.removeAll(title);
-        items.append(title);
-    }
-    return items;
-}
-
 QStringList fontSizeTitles()
 {
     return { Localization::localizedString("Smaller"_L1), Localization::localizedString("Normal"_L1),

@@ -59,10 +59,6 @@ void rememberSaveFolder(const QString &chosenPath);
 std::optional<ExportFormat::Outcome> writeExport(
     const XMLAccessor &library, qsizetype playlistIndex, int tab, bool albumBased, const QString &chosenPath);
 
-// The item titles of a pop-up after adding `titles` one by one, where adding a title already present removes
-// the earlier item first (so repeated playlist names appear once, at the place of the last of them).
-QStringList popUpTitles(const QStringList &titles);
-
 // Font size pop-up: the localised "Smaller", "Normal" and "Larger", in that order.
 QStringList fontSizeTitles();
 // The title shown for a stored size: 1 "Larger", -1 "Smaller", anything else "Normal".

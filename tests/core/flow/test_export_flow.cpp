@@ -72,13 +72,6 @@ TEST(ExportFlowTest, FinishingStoresTheFolderEvenWithoutAPlaylist)
     EXPECT_TRUE(env.interaction().alerts.isEmpty()) << "a vanished playlist ends the export silently";
 }
 
-TEST(ExportFlowTest, PopUpTitlesKeepOneItemPerTitle)
-{
-    EXPECT_EQ(
-        ExportFlow::popUpTitles({ u"A"_s, u"B"_s, u"A"_s, u"C"_s, u"B"_s }), QStringList({ u"A"_s, u"C"_s, u"B"_s }));
-    EXPECT_EQ(ExportFlow::popUpTitles({}), QStringList());
-}
-
 TEST(ExportFlowTest, FontSizesMapBothWays)
 {
     CoreEnvironment env;
