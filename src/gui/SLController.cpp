@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -404,14 +405,21 @@ void SLController::fillPageSizePopUp(
 {
     const QList<ExportFlow::PageSizeItem> items = ExportFlow::pageSizeItemsFor(integerRead, stringRead, playlistItems);
     const QIcon tooMany = popUp->style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    // Once any size is marked, the others make room for the mark too, so that the sizes line up. The sizes
+    // ascend after "Unlimited", so the smallest is the first to give too many pages.
+    const bool anyMarked = items.size() > 1 && PageSizes::tooManyPages(playlistItems, items.at(1).tag);
+    QPixmap blank(popUp->iconSize());
+    blank.fill(Qt::transparent);
     const QSignalBlocker quiet(popUp);
     popUp->clear();
     for (const ExportFlow::PageSizeItem &item : items) {
         popUp->addItem(item.title, item.tag);
+        const int at = popUp->count() - 1;
         if (PageSizes::tooManyPages(playlistItems, item.tag)) {
-            const int at = popUp->count() - 1;
             popUp->setItemIcon(at, tooMany);
             popUp->setItemData(at, StatusTexts::pageEstimate(playlistItems, item.tag, false), Qt::ToolTipRole);
+        } else if (anyMarked) {
+            popUp->setItemIcon(at, QIcon(blank));
         }
     }
     popUp->setCurrentIndex(int(ExportFlow::pageSizeIndex(items, integerRead, stringRead)));
