@@ -633,12 +633,17 @@ TEST_F(ControllerTest, PageSizePopUpsSayHowManyPagesTheSelectedPlaylistGives)
     auto *songs = find<QComboBox>("htmlMaxSongsPerFilePopUp");
     auto *songPages = find<QLabel>("htmlSongPagesEstimateLabel");
     auto *albumPages = find<QLabel>("htmlAlbumPagesEstimateLabel");
-    auto marked = [songs](const QString &size) { return !songs->itemIcon(songs->findText(size)).isNull(); };
+    // A marked size says in its tool tip how many pages it would give.
+    auto marked = [songs](const QString &size) {
+        return !songs->itemData(songs->findText(size), Qt::ToolTipRole).toString().isEmpty();
+    };
 
     playlists->setCurrentText(u"Big"_s);
     EXPECT_EQ(songPages->text(), u"76 pages: more than 75"_s);
     EXPECT_EQ(albumPages->text(), u"80 pages: more than 75"_s);
     EXPECT_TRUE(marked(u"10"_s));
+    EXPECT_EQ(songs->itemData(songs->findText(u"10"_s), Qt::ToolTipRole).toString(), u"76 pages: more than 75"_s);
+    EXPECT_FALSE(songs->itemIcon(songs->findText(u"10"_s)).isNull());
     EXPECT_FALSE(marked(u"25"_s));
     EXPECT_FALSE(marked(u"Unlimited"_s));
     songs->setCurrentText(u"25"_s);
