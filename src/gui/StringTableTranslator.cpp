@@ -1,0 +1,45 @@
+#include "StringTableTranslator.h"
+
+#include "core/platform/Localization.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+// The forms (by their class name in the .ui file), the classes that call tr(), and main().
+constexpr std::array<std::string_view, 7> ownContexts {
+    "SLController",
+    "FieldSelectionSheet",
+    "Prefs",
+    "PrefsPanel",
+    "ColorWell",
+    "WidgetInteraction",
+    "main",
+};
+
+} // namespace
+
+bool StringTableTranslator::isOwnContext(const char *context)
+{
+    if (!context)
+        return false;
+    const std::string_view name(context);
+    for (const std::string_view own : ownContexts) {
+        if (own == name)
+            return true;
+    }
+    return false;
+}
+
+QString StringTableTranslator::translate(
+    const char *context, const char *sourceText, const char * /*disambiguation*/, int /*n*/) const
+{
+    // Qt's own texts share words with the table's keys ("Name" is a file dialog's column, and a field's title).
+    if (!sourceText || !isOwnContext(context))
+        return {};
+    const std::optional<QString> entry = Localization::entry(QString::fromUtf8(sourceText));
+    if (!entry || entry->isEmpty())
+        return {};
+    return *entry;
+}
