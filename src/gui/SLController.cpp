@@ -342,8 +342,9 @@ void SLController::setUpLibraryControls()
     m_summaryLabel = new QLabel(this);
     m_summaryLabel->setObjectName(u"playlistSummaryLabel"_s);
     m_summaryLabel->setEnabled(false); // the dimmed look of a caption
-    // Under the selector it speaks of, not under its label.
-    m_summaryLabel->setContentsMargins(ui->playlistLabel->sizeHint().width() + ui->playlistRow->spacing(), 0, 0, 0);
+    // Under the selector it speaks of, not under its label. An indent: a frame drops contents margins wider than
+    // itself when it is polished, and a long label's are.
+    m_summaryLabel->setIndent(ui->playlistLabel->sizeHint().width() + ui->playlistRow->spacing());
     ui->mainLayout->insertWidget(ui->mainLayout->indexOf(ui->playlistRow) + 1, m_summaryLabel);
     connect(ui->playlistPopUp, &QComboBox::currentIndexChanged, this, &SLController::showPlaylistSummary);
 

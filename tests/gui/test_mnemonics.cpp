@@ -122,6 +122,11 @@ struct Language
     QLocale locale;
 };
 
+void PrintTo(const Language &language, std::ostream *os)
+{
+    *os << language.name;
+}
+
 class MnemonicsTest : public GuiTest, public ::testing::WithParamInterface<Language>
 {
 protected:

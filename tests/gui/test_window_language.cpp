@@ -8,6 +8,7 @@
 #include "gui/StringTableTranslator.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -188,4 +189,31 @@ TEST_F(WindowLanguageTest, GermanUsersSeeEveryWindowTextInGermanAndOthersInEngli
                 << "no German for " << it.value().toStdString();
         }
     }
+}
+
+void PrintTo(const QLocale &locale, std::ostream *os)
+{
+    *os << locale.bcp47Name().toStdString();
+}
+
+// The lengths of the texts in each language move the window's parts; what lines up in one must in the other.
+class WindowLayoutTest : public GuiTest, public ::testing::WithParamInterface<QLocale>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowLayoutTest,
+    ::testing::Values(QLocale::c(), QLocale(QLocale::German, QLocale::Germany)),
+    [](const ::testing::TestParamInfo<QLocale> &info) { return info.param.bcp47Name().toStdString(); });
+
+TEST_P(WindowLayoutTest, ThePlaylistSummaryStandsUnderThePopUp)
+{
+    useLanguage(GetParam());
+    SLController &controller = start();
+    controller.show();
+    QApplication::processEvents();
+    const auto *summary = find<QLabel>("playlistSummaryLabel");
+    const auto *popUp = find<QComboBox>("playlistPopUp");
+    ASSERT_FALSE(summary->text().isEmpty());
+    const int textStart = summary->x() + summary->contentsRect().left() + qMax(summary->indent(), 0);
+    EXPECT_EQ(textStart, popUp->x());
 }
