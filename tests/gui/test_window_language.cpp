@@ -6,8 +6,10 @@
 #include "gui/FieldSelectionSheet.h"
 #include "gui/PrefsPanel.h"
 #include "gui/StringTableTranslator.h"
+#include "gui/WidgetInteraction.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -188,6 +190,36 @@ TEST_F(WindowLanguageTest, GermanUsersSeeEveryWindowTextInGermanAndOthersInEngli
             EXPECT_EQ(Localization::entry(it.value()), std::optional(it.value()))
                 << "no German for " << it.value().toStdString();
         }
+    }
+}
+
+TEST_F(WindowLanguageTest, TextsMadeInCodeSpeakGermanToo)
+{
+    useLanguage(QLocale(QLocale::German, QLocale::Germany));
+    start();
+    find<QAction>("aboutAction")->trigger();
+    ASSERT_EQ(interaction().abouts.size(), 1);
+    EXPECT_EQ(interaction().abouts.first().title, u"Über Setlistry"_s);
+    EXPECT_TRUE(interaction().abouts.first().text.contains(u"Freie Software unter der MIT-Lizenz."_s));
+    // The save panel names the files by the format's kind.
+    EXPECT_EQ(WidgetInteraction::nameFilterFor(u"html"_s), u"HTML-Seiten (*.html)"_s);
+    EXPECT_EQ(WidgetInteraction::nameFilterFor(u"xyz"_s), u"Dateien (*.xyz)"_s);
+
+    // The link count agrees its verb with the numbers, as English does.
+    const struct
+    {
+        QString playlist, musicFolder, count;
+    } cases[] = {
+        { u"Rock/Pop"_s, u"/home/u/Music/Zed"_s, u"„Rock/Pop“: 2 von 3 Titeln erhalten einen Link"_s },
+        { u"Rock/Pop"_s, u"/home/u/Music/Abba"_s, u"„Rock/Pop“: 1 von 3 Titeln erhält einen Link"_s },
+        { u"Mix"_s, u"/home/u/Music/Zed"_s, u"„Mix“: 1 von 1 Titel erhält einen Link"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.count.toStdString());
+        find<QComboBox>("playlistPopUp")->setCurrentText(c.playlist);
+        find<QAction>("preferencesAction")->trigger();
+        PrefsPanel::sharedInstance().musicPathField()->setText(c.musicFolder);
+        EXPECT_EQ(PrefsPanel::sharedInstance().linkCountLabel()->text(), c.count);
     }
 }
 
