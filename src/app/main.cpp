@@ -47,8 +47,9 @@ int main(int argc, char *argv[])
         QCoreApplication::translate("main", "Publishes the playlists of an iTunes library."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(u"file"_s,
-        QCoreApplication::translate("main", "The library file to open instead of searching for one."), u"[file]"_s);
+    parser.addPositionalArgument(QCoreApplication::translate("main", "file"),
+        QCoreApplication::translate("main", "The library file to open instead of searching for one."),
+        QCoreApplication::translate("main", "[file]"));
     parser.process(app);
     // Stored for the next start, so it must not depend on the folder this one was started in.
     const QStringList files = parser.positionalArguments();
