@@ -17,9 +17,6 @@ public:
     ApplicationTranslators(const ApplicationTranslators &) = delete;
     ApplicationTranslators &operator=(const ApplicationTranslators &) = delete;
 
-    // Whether Qt's translations for the table's language were found and installed.
-    bool hasQtTranslations() const { return m_qtInstalled; }
-
 private:
     StringTableTranslator m_windowTexts;
     QTranslator m_qtTexts;

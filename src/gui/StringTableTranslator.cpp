@@ -2,6 +2,7 @@
 
 #include "core/platform/Localization.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -18,19 +19,12 @@ constexpr std::array<std::string_view, 7> ownContexts {
     "main",
 };
 
-} // namespace
-
-bool StringTableTranslator::isOwnContext(const char *context)
+bool isOwnContext(const char *context)
 {
-    if (!context)
-        return false;
-    const std::string_view name(context);
-    for (const std::string_view own : ownContexts) {
-        if (own == name)
-            return true;
-    }
-    return false;
+    return context && std::ranges::find(ownContexts, std::string_view(context)) != ownContexts.end();
 }
+
+} // namespace
 
 QString StringTableTranslator::translate(
     const char *context, const char *sourceText, const char * /*disambiguation*/, int /*n*/) const

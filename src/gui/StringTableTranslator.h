@@ -18,7 +18,4 @@ public:
         const char *context, const char *sourceText, const char *disambiguation = nullptr, int n = -1) const override;
     // Never empty: installTranslator() answers false for an empty translator and sends no LanguageChange.
     bool isEmpty() const override { return false; }
-
-    // Whether `context` (a form's or a class's name) is one of the application's, whose texts the table holds.
-    static bool isOwnContext(const char *context);
 };
