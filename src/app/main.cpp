@@ -1,5 +1,6 @@
 #include "core/platform/UserDefaults.h"
 #include "core/settings/ScopedCoreGlobals.h"
+#include "gui/ApplicationTranslators.h"
 #include "gui/PrefsPanel.h"
 #include "gui/SLController.h"
 #include "gui/WidgetInteraction.h"
@@ -38,12 +39,17 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(SETLISTRY_VERSION));
     QApplication::setDesktopFileName(u"setlistry"_s);
     QApplication::setWindowIcon(QIcon(u":/icons/setlistry-256.png"_s));
+    // In the language of the string table chosen from the system's, before the help text or any window.
+    const ApplicationTranslators translators;
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(u"Publishes the playlists of an iTunes library."_s);
+    parser.setApplicationDescription(
+        QCoreApplication::translate("main", "Publishes the playlists of an iTunes library."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(u"file"_s, u"The library file to open instead of searching for one."_s, u"[file]"_s);
+    parser.addPositionalArgument(QCoreApplication::translate("main", "file"),
+        QCoreApplication::translate("main", "The library file to open instead of searching for one."),
+        QCoreApplication::translate("main", "[file]"));
     parser.process(app);
     // Stored for the next start, so it must not depend on the folder this one was started in.
     const QStringList files = parser.positionalArguments();

@@ -54,7 +54,7 @@ void ColorWell::paintEvent(QPaintEvent *event)
 
 void ColorWell::chooseColor()
 {
-    const QString title = accessibleName().isEmpty() ? u"Choose a Color"_s : accessibleName();
+    const QString title = accessibleName().isEmpty() ? tr("Choose a Color") : accessibleName();
     const std::optional<QString> answer
         = UserInteraction::current().chooseColor(Common::NSColorToRGBString(m_color), title);
     if (!answer)

@@ -19,17 +19,16 @@ using namespace Qt::StringLiterals;
 namespace {
 PrefsPanel *s_sharedInstance = nullptr;
 
-// "12 of 44 songs get a link", for the songs of `playlist` under `musicFolder`.
+// "12 of 44 songs get a link", for the songs of `playlist` under `musicFolder`. Whole sentences, as the
+// languages agree the verb with different numbers.
 QString linkCountText(const Playlist &playlist, const QString &musicFolder)
 {
     const SongList songs = playlist.getSongs();
     const qsizetype linked = HTMLLinks::countLinked(songs, musicFolder);
-    return u"\u201c%1\u201d: %2 of %3 %4 a link"_s.arg(playlist.getName())
-        .arg(linked)
-        .arg(songs.size())
-        .arg(QLatin1StringView(songs.size() == 1 ? "song gets"
-                : linked == 1                    ? "songs gets"
-                                                 : "songs get"));
+    const QString sentence = songs.size() == 1 ? PrefsPanel::tr("\u201c%1\u201d: %2 of %3 song gets a link")
+        : linked == 1                          ? PrefsPanel::tr("\u201c%1\u201d: %2 of %3 songs gets a link")
+                                               : PrefsPanel::tr("\u201c%1\u201d: %2 of %3 songs get a link");
+    return sentence.arg(playlist.getName(), QString::number(linked), QString::number(songs.size()));
 }
 } // namespace
 
@@ -133,7 +132,7 @@ void PrefsPanel::updateLibraryFolder()
 {
     m_ui->useLibraryMusicFolderButton->setEnabled(!m_libraryMusicFolder.isEmpty());
     m_ui->useLibraryMusicFolderButton->setToolTip(m_libraryMusicFolder);
-    m_musicPathField->setPlaceholderText(m_libraryMusicFolder.isEmpty() ? u"/home/you/Music"_s : m_libraryMusicFolder);
+    m_musicPathField->setPlaceholderText(m_libraryMusicFolder.isEmpty() ? tr("/home/you/Music") : m_libraryMusicFolder);
 }
 
 void PrefsPanel::updateLinkCount()

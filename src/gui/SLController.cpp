@@ -335,11 +335,11 @@ SLController::SLController(QWidget *parent, const QString &libraryPath)
 void SLController::setUpLibraryControls()
 {
     // Made here rather than in the form, which the format tabs share.
-    m_openAction = new QAction(u"&Open Library\u2026"_s, this);
+    m_openAction = new QAction(tr("&Open Library…"), this);
     m_openAction->setObjectName(u"openAction"_s);
     m_openAction->setShortcut(QKeySequence::Open);
     connect(m_openAction, &QAction::triggered, this, &SLController::chooseLibrary);
-    m_recentMenu = new QMenu(u"Open &Recent"_s, this);
+    m_recentMenu = new QMenu(tr("Open &Recent"), this);
     m_recentMenu->setObjectName(u"openRecentMenu"_s);
     ui->fileMenu->insertAction(ui->exportAction, m_openAction);
     ui->fileMenu->insertMenu(ui->exportAction, m_recentMenu);
@@ -348,8 +348,9 @@ void SLController::setUpLibraryControls()
     m_summaryLabel = new QLabel(this);
     m_summaryLabel->setObjectName(u"playlistSummaryLabel"_s);
     m_summaryLabel->setEnabled(false); // the dimmed look of a caption
-    // Under the selector it speaks of, not under its label.
-    m_summaryLabel->setContentsMargins(ui->playlistLabel->sizeHint().width() + ui->playlistRow->spacing(), 0, 0, 0);
+    // Under the selector it speaks of, not under its label. An indent: a frame drops contents margins wider than
+    // itself when it is polished, and a long label's are.
+    m_summaryLabel->setIndent(ui->playlistLabel->sizeHint().width() + ui->playlistRow->spacing());
     ui->mainLayout->insertWidget(ui->mainLayout->indexOf(ui->playlistRow) + 1, m_summaryLabel);
     connect(ui->playlistPopUp, &QComboBox::currentIndexChanged, this, &SLController::showPlaylistSummary);
 
@@ -1058,12 +1059,12 @@ void SLController::applicationWillTerminate()
 
 void SLController::showAbout()
 {
-    UserInteraction::current().showAbout(u"About Setlistry"_s,
-        u"<h3>Setlistry "_s + QCoreApplication::applicationVersion()
-            + u"</h3><p>Publishes the playlists of your iTunes library as HTML pages, delimited text, "
-              u"M3U playlists and QuickTime Streaming Server playlists.</p>"
-              u"<p>Setlistry only reads the library file; it never changes it.</p>"
-              u"<p>Free software under the MIT licence.</p>"_s);
+    UserInteraction::current().showAbout(tr("About Setlistry"),
+        u"<h3>Setlistry "_s + QCoreApplication::applicationVersion() + u"</h3>"_s
+            + tr("<p>Publishes the playlists of your iTunes library as HTML pages, delimited text, "
+                 "M3U playlists and QuickTime Streaming Server playlists.</p>"
+                 "<p>Setlistry only reads the library file; it never changes it.</p>"
+                 "<p>Free software under the MIT licence.</p>"));
 }
 
 QString SLController::helpDocumentPath()

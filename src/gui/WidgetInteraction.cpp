@@ -1,6 +1,7 @@
 #include "WidgetInteraction.h"
 
 #include "core/flow/ExportFormat.h"
+#include "core/platform/Localization.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -89,7 +90,7 @@ void WidgetInteraction::beep()
 std::optional<QString> WidgetInteraction::chooseFolder(const QString &startFolder)
 {
     const QString folder = QFileDialog::getExistingDirectory(
-        dialogParent(), u"Choose a Folder"_s, startFolder, QFileDialog::ShowDirsOnly);
+        dialogParent(), tr("Choose a Folder"), startFolder, QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return std::nullopt;
     return folder;
@@ -98,7 +99,8 @@ std::optional<QString> WidgetInteraction::chooseFolder(const QString &startFolde
 QString WidgetInteraction::nameFilterFor(const QString &extension)
 {
     const ExportFormat *format = ExportFormat::forExtension(extension);
-    const QString kind = format && !format->fileType.isEmpty() ? QString(format->fileType) : u"Files"_s;
+    const QString kind
+        = format && !format->fileType.isEmpty() ? Localization::localizedString(format->fileType) : tr("Files");
     return kind + u" (*."_s + extension + u')';
 }
 
@@ -112,13 +114,13 @@ QString WidgetInteraction::withRequiredExtension(const QString &path, const QStr
 void WidgetInteraction::beginSavePanel(
     const SavePanelRequest &request, std::function<void(std::optional<QString>)> done)
 {
-    auto *dialog = new QFileDialog(dialogParent(), u"Export Playlist"_s, request.startFolder);
+    auto *dialog = new QFileDialog(dialogParent(), tr("Export Playlist"), request.startFolder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(nameFilterFor(request.requiredExtension));
     dialog->setDefaultSuffix(request.requiredExtension);
-    dialog->setLabelText(QFileDialog::Accept, u"Export"_s);
+    dialog->setLabelText(QFileDialog::Accept, tr("Export"));
     dialog->selectFile(request.proposedName);
     const QString extension = request.requiredExtension;
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, extension, done](int result) {

@@ -2,6 +2,7 @@
 
 #include "core/platform/UserInteraction.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -9,6 +10,8 @@
 // opened as a sheet on the main window, the open dialog, the colour dialog, the About box, and leaving the event loop.
 class WidgetInteraction : public UserInteraction
 {
+    Q_DECLARE_TR_FUNCTIONS(WidgetInteraction)
+
 public:
     AlertButton runCriticalAlert(const QString &title, const QString &message, const QString &defaultButton,
         const QString &alternateButton = QString()) override;

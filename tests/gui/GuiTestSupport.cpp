@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 
+#include "core/platform/Localization.h"
 #include "core/settings/Preferences.h"
 #include "gui/FieldListModel.h"
 #include "gui/FieldSelectionSheet.h"
@@ -80,6 +81,20 @@ QByteArray standardLibraryXml()
     return libraryXml(tracks, playlists);
 }
 
+ScopedLanguage::ScopedLanguage(const QLocale &locale)
+{
+    QLocale::setDefault(locale);
+    m_previousTable = Localization::setTable(Localization::applicationTable());
+    m_translators.emplace();
+}
+
+ScopedLanguage::~ScopedLanguage()
+{
+    m_translators.reset();
+    Localization::setTable(m_previousTable);
+    QLocale::setDefault(m_previousLocale);
+}
+
 void GuiTest::SetUp()
 {
     m_env = std::make_unique<CoreEnvironment>();
@@ -91,6 +106,8 @@ void GuiTest::TearDown()
 {
     m_controller.reset();
     PrefsPanel::destroySharedInstance();
+    // After the windows made in it.
+    m_language.reset();
     m_reopenedGlobals.reset();
     m_reopened.reset();
     m_env.reset();

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "gui/ApplicationTranslators.h"
 #include "gui/SLController.h"
 #include "support/TestSupport.h"
 
+#include <QHash>
+#include <QLocale>
 #include <QStringList>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 // Readable texts in the messages of failed expectations.
@@ -42,6 +46,24 @@ QByteArray libraryXml(const QList<TestTrack> &tracks, const QList<TestPlaylist> 
 // share the name "Mix" (the first holding only "Alpha"), and one without songs.
 QByteArray standardLibraryXml();
 
+// The application as a user whose language is `locale`'s sees it, for the lifetime of the object: the string
+// table chosen from that language and the translators main() installs. Windows made meanwhile take their texts
+// from it; the destructor puts back the locale and table before it.
+class ScopedLanguage
+{
+public:
+    explicit ScopedLanguage(const QLocale &locale);
+    ~ScopedLanguage();
+
+    ScopedLanguage(const ScopedLanguage &) = delete;
+    ScopedLanguage &operator=(const ScopedLanguage &) = delete;
+
+private:
+    QLocale m_previousLocale;
+    QHash<QString, QString> m_previousTable;
+    std::optional<ApplicationTranslators> m_translators;
+};
+
 // A fresh core environment (temporary home and settings store, scripted answers) with the desktop
 // application's controller on top. The library is written to the Music place of the home folder.
 class GuiTest : public ::testing::Test
@@ -57,6 +79,8 @@ protected:
     // Quits the way the application does (storing the controls), then starts again on a store reopened
     // from the same file, as after a restart.
     SLController &restart();
+    // Windows made from now on speak the language of `locale`, until the test ends.
+    void useLanguage(const QLocale &locale) { m_language.emplace(locale); }
 
     template<typename T> T *find(const char *objectName) const
     {
@@ -91,4 +115,5 @@ protected:
     std::unique_ptr<ScopedCoreGlobals> m_reopenedGlobals;
     UserDefaults *m_store = nullptr;
     std::unique_ptr<SLController> m_controller;
+    std::optional<ScopedLanguage> m_language;
 };

@@ -1,9 +1,12 @@
 // Screenshots of the main window's tabs, the field-selection sheet and the preferences, on a throw-away home
-// folder and settings store. Usage: setlistry_screenshots OUTPUT_DIR [LIBRARY_FILE]
+// folder and settings store, in the language the program would choose (LANGUAGE=de gives German ones).
+// Usage: setlistry_screenshots OUTPUT_DIR [LIBRARY_FILE]
 #include "GuiTestSupport.h"
+#include "core/platform/Localization.h"
 #include "core/platform/UserDefaults.h"
 #include "core/settings/Preferences.h"
 #include "core/settings/ScopedCoreGlobals.h"
+#include "gui/ApplicationTranslators.h"
 #include "gui/FieldSelectionSheet.h"
 #include "gui/PrefsPanel.h"
 #include "gui/SLController.h"
@@ -49,6 +52,8 @@ void select(QListView *table, const QString &title)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const ApplicationTranslators translators;
+    const bool german = Localization::applicationLanguage() == "de"_L1;
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"."_s;
     QDir().mkpath(out);
 
@@ -69,7 +74,10 @@ int main(int argc, char *argv[])
     SLController::initialize();
     store.setObject(QStringList { u"Artist"_s, u"Name"_s, u"Album"_s, u"Time"_s }, QString(Preferences::prFieldOrder));
     store.setObject(QStringList { u"Artist"_s, u"Album"_s, u"Name"_s, u"Time"_s }, QString(Preferences::prSortOrder));
-    store.setObject(u"My favourite songs, as played on Friday."_s, QString(Preferences::prHTMLHeader));
+    // What a user of the language would write.
+    store.setObject(
+        german ? u"Meine Lieblingstitel, wie am Freitag gespielt."_s : u"My favourite songs, as played on Friday."_s,
+        QString(Preferences::prHTMLHeader));
     store.setObject(
         QStringList { u"/Users/alex/Music/iTunes/iTunes Music=D:\\Music"_s, u"/Volumes/Music=smb://nas/music"_s },
         QString(Preferences::prPPMappings));

@@ -1,6 +1,7 @@
 // Every Alt+letter of a window reaches one control. Controls on a tab page are live only while their page is
 // shown, so a page's letters must differ among themselves and from everything around the tab widget (the
 // window's other controls, the tab titles and the application's menu titles), not from other pages'.
+// So in every language the application has a table for.
 #include "GuiTestSupport.h"
 #include "gui/FieldSelectionSheet.h"
 #include "gui/PrefsPanel.h"
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLocale>
 #include <QMap>
 #include <QMenuBar>
 #include <QStackedWidget>
@@ -113,7 +115,19 @@ TEST(Mnemonics, ClashesAreFoundAndNamed)
         QStringList { u"f: &File, &Font size:"_s });
 }
 
-class MnemonicsTest : public GuiTest
+// The window in each language that has a table: a letter free in English may be taken in German.
+struct Language
+{
+    const char *name;
+    QLocale locale;
+};
+
+void PrintTo(const Language &language, std::ostream *os)
+{
+    *os << language.name;
+}
+
+class MnemonicsTest : public GuiTest, public ::testing::WithParamInterface<Language>
 {
 protected:
     void TearDown() override
@@ -123,8 +137,13 @@ protected:
     }
 };
 
-TEST_F(MnemonicsTest, EveryWindowGivesEachLetterToOneControl)
+INSTANTIATE_TEST_SUITE_P(Languages, MnemonicsTest,
+    ::testing::Values(Language { "English", QLocale::c() }, Language { "German", QLocale(QLocale::German) }),
+    [](const ::testing::TestParamInfo<Language> &info) { return std::string(info.param.name); });
+
+TEST_P(MnemonicsTest, EveryWindowGivesEachLetterToOneControl)
 {
+    useLanguage(GetParam().locale);
     start();
     QStringList menuTitles;
     for (const QAction *menu : m_controller->findChild<QMenuBar *>()->actions())

@@ -24,16 +24,25 @@ QHash<QString, QString> loadTable(const QString &resource)
     return table;
 }
 
-QHash<QString, QString> loadApplicationTable()
+QString tableResource(const QString &language)
+{
+    return u":/strings/"_s + language + u".json"_s;
+}
+
+QString chooseLanguage()
 {
     // The first of the user's languages that has a table; English otherwise.
     for (const QString &language : QLocale().uiLanguages()) {
         const QString name = language.section(u'-', 0, 0).toLower();
-        const QString resource = u":/strings/"_s + name + u".json"_s;
-        if (QFile::exists(resource))
-            return loadTable(resource);
+        if (QFile::exists(tableResource(name)))
+            return name;
     }
-    return loadTable(u":/strings/en.json"_s);
+    return u"en"_s;
+}
+
+QHash<QString, QString> loadApplicationTable()
+{
+    return loadTable(tableResource(chooseLanguage()));
 }
 
 struct State
@@ -63,6 +72,13 @@ QString localizedString(const QString &key)
     return it == table.cend() ? key : *it;
 }
 
+std::optional<QString> entry(const QString &key)
+{
+    const auto &table = state().table;
+    auto it = table.constFind(key);
+    return it == table.cend() ? std::nullopt : std::optional(*it);
+}
+
 QHash<QString, QString> setTable(const QHash<QString, QString> &table)
 {
     return std::exchange(state().table, table);
@@ -76,6 +92,11 @@ void resetTable()
 QHash<QString, QString> applicationTable()
 {
     return loadApplicationTable();
+}
+
+QString applicationLanguage()
+{
+    return chooseLanguage();
 }
 
 } // namespace Localization

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <optional>
 
 // The application's string tables: a key looked up in the table of the user's language, falling back to
 // English; a key without an entry stands for itself.
@@ -13,11 +14,17 @@ inline QString localizedString(QLatin1StringView key)
     return localizedString(QString(key));
 }
 
+// The entry of the table in use for `key`, or nothing where the key stands for itself: for a caller with a
+// text of its own to fall back on, such as Qt's translation of a window's texts.
+std::optional<QString> entry(const QString &key);
+
 // Replaces the table in use and answers the one it replaces (tests; an empty table makes every key stand for
 // itself). resetTable() goes back to the application's own table.
 QHash<QString, QString> setTable(const QHash<QString, QString> &table);
 void resetTable();
 // The application's own table for the user's language, as resetTable() installs it.
 QHash<QString, QString> applicationTable();
+// The language of that table: the first of the user's languages that has one ("de"), or "en".
+QString applicationLanguage();
 
 } // namespace Localization
