@@ -221,8 +221,9 @@ QStringList encodingTitles()
 QStringList delimiterTitles()
 {
     QStringList titles;
+    // Stored by their place, so they can speak the user's language.
     for (const DelimitedTextItems::Delimiter &item : DelimitedTextItems::delimiters())
-        titles.append(item.title);
+        titles.append(Localization::localizedString(item.title));
     return titles;
 }
 

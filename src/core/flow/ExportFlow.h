@@ -87,7 +87,7 @@ qsizetype pageSizeIndex(const QList<PageSizeItem> &items, qint64 integerRead, co
 // The titles of DelimitedTextItems, which the delimited text export reads too. Encoding titles are stored as
 // they are and never localised.
 QStringList encodingTitles();
-// Only the index is stored (0 tab, 1 "|", 2 "*", 3 comma as CSV).
+// Only the index is stored (0 tab, 1 "|", 2 "*", 3 comma as CSV), so the titles are localised.
 QStringList delimiterTitles();
 // Padding is offered for every delimiter but CSV's comma, whose readers would keep the spaces.
 bool paddingApplies(int delimiterIndex);
