@@ -19,7 +19,9 @@ CoreEnvironment::CoreEnvironment()
 
     m_store = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("settings.json")));
     Preferences::registerDefaults(*m_store);
-    m_globals.emplace(*m_store, m_interaction, &m_choices, Localization::applicationTable());
+    // English whatever the machine's language: the tests compare English texts; a test of another language
+    // installs that table itself.
+    m_globals.emplace(*m_store, m_interaction, &m_choices, Localization::tableFor(QStringLiteral("en")));
 }
 
 CoreEnvironment::~CoreEnvironment()

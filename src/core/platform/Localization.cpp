@@ -94,6 +94,11 @@ QHash<QString, QString> applicationTable()
     return loadApplicationTable();
 }
 
+QHash<QString, QString> tableFor(const QString &language)
+{
+    return loadTable(tableResource(language));
+}
+
 QString applicationLanguage()
 {
     return chooseLanguage();

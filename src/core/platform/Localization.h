@@ -26,5 +26,7 @@ void resetTable();
 QHash<QString, QString> applicationTable();
 // The language of that table: the first of the user's languages that has one ("de"), or "en".
 QString applicationLanguage();
+// The table of `language` ("en", "de"), whatever the user's; empty for a language without one.
+QHash<QString, QString> tableFor(const QString &language);
 
 } // namespace Localization

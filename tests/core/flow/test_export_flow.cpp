@@ -169,6 +169,7 @@ TEST(ExportFlowTest, LongPlaylistsAreOfferedSizesThatSplitThemIntoFewEnoughPages
 
 TEST(ExportFlowTest, EncodingAndDelimiterIndexesFallBackToWhatTheExportWrites)
 {
+    CoreEnvironment env;
     EXPECT_EQ(ExportFlow::encodingTitles(), QStringList({ u"UTF-8"_s, u"Latin-1 (ISO 8859-1)"_s, u"ASCII"_s }));
     EXPECT_EQ(ExportFlow::encodingIndex(u"ASCII"_s), 2);
     EXPECT_EQ(ExportFlow::encodingIndex(u"ascii"_s), 0);
