@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QVarLengthArray>
+#include <cstring>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -187,6 +189,71 @@ struct Target
     QString url; // not empty for a URL
 };
 
+// Where a song's location begins: its root, read in place. Drive letters and UNC shares separate with both "/" and
+// "\"; any other location with "/" alone, so that a "\" in a macOS name stays part of it.
+struct Root
+{
+    PathParts::Kind kind = PathParts::Kind::Relative;
+    QStringView drive;
+    qsizetype end = 0; // where the components begin
+    bool bothSeparators = false;
+
+    static Root of(QStringView location)
+    {
+        Root root;
+        if (startsWithDrive(location)) {
+            root = { PathParts::Kind::Drive, location.first(2), 2, true };
+        } else if (startsWithUNC(location)) {
+            root = { PathParts::Kind::UNC, {}, 2, true };
+        } else if (!location.isEmpty() && location[0] == u'/') {
+            root = { PathParts::Kind::Posix, {}, 1, false };
+        }
+        return root;
+    }
+
+    bool isSeparator(char16_t c) const { return c == u'/' || (bothSeparators && c == u'\\'); }
+};
+
+// The components of a location one after another, read in place; empty ones are passed over.
+class ComponentReader
+{
+public:
+    ComponentReader(QStringView location, const Root &root)
+        : m_path(location)
+        , m_at(root.end)
+        , m_root(root)
+    {
+    }
+
+    bool next(QStringView &component)
+    {
+        while (m_at < m_path.size() && m_root.isSeparator(m_path[m_at].unicode()))
+            ++m_at;
+        if (m_at == m_path.size())
+            return false;
+        qsizetype end = m_at;
+        if (m_root.bothSeparators) {
+            while (end < m_path.size() && !m_root.isSeparator(m_path[end].unicode()))
+                ++end;
+        } else {
+            end = m_path.indexOf(u'/', m_at);
+            if (end < 0)
+                end = m_path.size();
+        }
+        component = m_path.sliced(m_at, end - m_at);
+        m_at = end;
+        return true;
+    }
+
+    // Just after the last component read: where the rest of the location begins.
+    qsizetype position() const { return m_at; }
+
+private:
+    QStringView m_path;
+    qsizetype m_at;
+    const Root &m_root;
+};
+
 // A mapping taken apart once per export. Its parts view its own texts, so a rule stays where it was made.
 struct Rule
 {
@@ -197,6 +264,17 @@ struct Rule
     std::optional<PathParts> to; // none when `toURL` is used
     QString toURL;
 
+    // `from` as the library writes a location: its root and components joined by "/". A location that starts
+    // with it, followed by a separator or nothing, matches without taking the location apart.
+    QString fromAsWritten;
+    // What a mapped location starts with (`to` with `separator`, or `toURL`), and whether a separator comes
+    // between it and the rest of the location.
+    QString written;
+    QChar separator = u'/';
+    bool separatorBeforeRest = true;
+    // `written` holds a line break or a character the chosen form may change.
+    bool writtenChanges = false;
+
     // How many components of `path` the rule covers, or -1 when it does not match.
     qsizetype match(const PathParts &path) const
     {
@@ -206,6 +284,30 @@ struct Rule
             if (!sameName(from.components[i], path.components[i], cs))
                 return -1;
         }
+        return from.components.size();
+    }
+
+    // The same for a location read in place; `restAt` is then where the location's rest begins.
+    qsizetype match(QStringView location, const Root &root, qsizetype &restAt) const
+    {
+        const qsizetype end = fromAsWritten.size();
+        if (!from.components.isEmpty() && location.size() >= end
+            && std::memcmp(location.utf16(), fromAsWritten.utf16(), size_t(end) * sizeof(char16_t)) == 0
+            && (end == location.size() || root.isSeparator(location[end].unicode()))) {
+            restAt = end;
+            return from.components.size();
+        }
+        // Another letter case, another normalisation, doubled or other separators: name by name.
+        if (from.kind != root.kind
+            || (root.kind == PathParts::Kind::Drive && from.drive.compare(root.drive, Qt::CaseInsensitive) != 0))
+            return -1;
+        ComponentReader reader(location, root);
+        for (const QStringView name : from.components) {
+            QStringView component;
+            if (!reader.next(component) || !sameName(name, component, cs))
+                return -1;
+        }
+        restAt = reader.position();
         return from.components.size();
     }
 
@@ -226,32 +328,6 @@ struct Rule
         }
     }
 };
-
-std::vector<Rule> rulesOf(const QList<Options::Mapping> &mappings)
-{
-    std::vector<Rule> rules;
-    for (const Options::Mapping &m : mappings) {
-        if (m.from.isEmpty())
-            continue;
-        Rule &rule = rules.emplace_back();
-        rule.fromText = typedPath(m.from);
-        rule.toText = typedPath(m.to);
-    }
-    // Taken apart only now that the rules stay put.
-    for (Rule &rule : rules) {
-        rule.from = PathParts::of(rule.fromText, true);
-        // Letter case only counts where the file system's names usually do: not on Windows drives and shares.
-        rule.cs = rule.from.isWindows() ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        if (isURL(rule.toText)) {
-            rule.toURL = rule.toText;
-            while (rule.toURL.endsWith(u'/') && !rule.toURL.endsWith("://"_L1))
-                rule.toURL.chop(1);
-        } else {
-            rule.to = PathParts::of(rule.toText, true);
-        }
-    }
-    return rules;
-}
 
 // The target of `path` under the rules into `target`: the longest matching rule (the first of equally long
 // ones), false when rules exist and none matches, the path itself without rules.
@@ -331,27 +407,155 @@ char16_t firstChangeable(Options::Normalization form)
     return 0xFFFF;
 }
 
-// `value` as written: line breaks as spaces, then in the chosen form. Most values hold no character the form
-// changes (plain ASCII, or Latin letters under NFC), so they go in as they stand without the costly
-// normalisation.
+// Whether writing `value` changes it: a line break, or a character at or above `limit` that the form may change.
+// No early exit, and the bits gathered in a code unit: a loop like that the compiler runs many characters at a time.
+bool changes(QStringView value, char16_t limit)
+{
+    const char16_t *s = value.utf16();
+    char16_t found = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t u = s[i];
+        found |= char16_t((u >= limit) | (u == u'\n') | (u == u'\r'));
+    }
+    return found != 0;
+}
+
+// `value` as written: line breaks as spaces, then in the chosen form.
+QString written(const QString &value, Options::Normalization form)
+{
+    return normalized(kwStringMethods::withoutLineBreaks(value), form);
+}
+
+// `value` as written. Most values hold no character the form changes (plain ASCII, or Latin letters under NFC),
+// so they go in as they stand without the costly normalisation.
 void appendWritten(QString &out, QStringView value, Options::Normalization form)
 {
-    const char16_t limit = firstChangeable(form);
-    // No early exit: a loop that only gathers bits is one the compiler runs many characters at a time.
-    bool special = false;
-    for (const QChar c : value) {
-        const char16_t u = c.unicode();
-        special |= u >= limit || u == u'\n' || u == u'\r';
-    }
-    if (!special)
+    if (!changes(value, firstChangeable(form)))
         out.append(value);
     else
-        out.append(normalized(kwStringMethods::withoutLineBreaks(value.toString()), form));
+        out.append(written(value.toString(), form));
+}
+
+// What writing the rest of a location (from its first component on) takes beyond copying it and its separators.
+struct RestCheck
+{
+    bool changes = false; // a line break or a character the form may change
+    bool emptyComponent = false; // two separators in a row, or one at the end
+};
+
+RestCheck check(QStringView rest, const Root &root, char16_t limit)
+{
+    if (rest.isEmpty())
+        return {};
+    const char16_t *s = rest.utf16();
+    const char16_t other = root.bothSeparators ? u'\\' : u'/';
+    // Bit 1 for a character that changes, bit 2 for a separator after a separator; the first character is no
+    // separator.
+    char16_t found = char16_t((s[0] >= limit) | (s[0] == u'\n') | (s[0] == u'\r'));
+    for (qsizetype i = 1; i < rest.size(); ++i) {
+        const char16_t u = s[i];
+        const char16_t previous = s[i - 1];
+        const bool pair = ((u == u'/') | (u == other)) & ((previous == u'/') | (previous == other));
+        found |= char16_t((u >= limit) | (u == u'\n') | (u == u'\r') | (pair << 1));
+    }
+    return { (found & 1) != 0, (found & 2) != 0 || root.isSeparator(s[rest.size() - 1]) };
+}
+
+QChar separatorFor(Options::Separator chosen, bool windows)
+{
+    if (chosen == Options::Separator::Backslash || (chosen == Options::Separator::Automatic && windows))
+        return u'\\';
+    return u'/';
+}
+
+std::vector<Rule> rulesOf(const QList<Options::Mapping> &mappings, Options::Separator separator = {},
+    Options::Normalization form = Options::Normalization::AsIs)
+{
+    std::vector<Rule> rules;
+    for (const Options::Mapping &m : mappings) {
+        if (m.from.isEmpty())
+            continue;
+        Rule &rule = rules.emplace_back();
+        rule.fromText = typedPath(m.from);
+        rule.toText = typedPath(m.to);
+    }
+    // Taken apart only now that the rules stay put.
+    for (Rule &rule : rules) {
+        rule.from = PathParts::of(rule.fromText, true);
+        // Letter case only counts where the file system's names usually do: not on Windows drives and shares.
+        rule.cs = rule.from.isWindows() ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        rule.fromAsWritten = rule.from.text(u'/');
+        if (isURL(rule.toText)) {
+            rule.toURL = rule.toText;
+            while (rule.toURL.endsWith(u'/') && !rule.toURL.endsWith("://"_L1))
+                rule.toURL.chop(1);
+            rule.written = rule.toURL;
+        } else {
+            rule.to = PathParts::of(rule.toText, true);
+            rule.separator = separatorFor(separator, rule.to->isWindows());
+            rule.written = rule.to->text(rule.separator);
+            rule.separatorBeforeRest = !rule.to->components.isEmpty();
+        }
+        rule.writtenChanges = changes(rule.written, firstChangeable(form));
+    }
+    return rules;
+}
+
+// Copies `text` to `out` and returns the position after it.
+char16_t *put(char16_t *out, QStringView text)
+{
+    std::memcpy(out, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    return out + text.size();
+}
+
+// Writes `value` in decimal, as kwStringMethods::intAsString does, at most 11 characters.
+char16_t *putDecimal(char16_t *out, int value)
+{
+    char16_t digits[11];
+    qsizetype at = std::size(digits);
+    quint32 magnitude = value < 0 ? 0 - quint32(value) : quint32(value);
+    do {
+        digits[--at] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        digits[--at] = u'-';
+    return put(out, QStringView(digits + at, qsizetype(std::size(digits)) - at));
 }
 
 QString plural(int count, const char *one, const char *many)
 {
     return QString::number(count) + u' ' + QLatin1StringView(count == 1 ? one : many);
+}
+
+// The records and their texts lie all over the heap, and the loop that writes the entries waits on memory more
+// than it computes: a song's texts can only be asked for once its record is there. So the loop asks for the
+// record of a song twice this far ahead, and for the texts of the song this far ahead, and finds both at hand.
+constexpr qsizetype lookAhead = 8;
+
+void askFor(const void *address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
+void askForRecord(const Song &song)
+{
+    askFor(&song.getArtist());
+    askFor(&song.getLocation());
+}
+
+void askForTexts(const Song &song)
+{
+    const QChar *location = song.getLocation().constData();
+    askFor(location);
+    askFor(location + 32);
+    askFor(location + 64);
+    askFor(song.getName().constData());
+    askFor(song.getArtist().constData());
 }
 
 } // namespace
@@ -395,9 +599,13 @@ QString PlayerPlaylist::makeText(
 {
     PlayerPlaylistReport counts;
     counts.playlistName = playlist.getName();
-    const std::vector<Rule> rules = rulesOf(options.mappings);
     const Options::Normalization form = options.normalization;
+    const char16_t limit = firstChangeable(form);
+    const std::vector<Rule> rules = rulesOf(options.mappings, options.separator, form);
     const QLatin1StringView eol = options.lineEnd == Options::LineEnd::CRLF ? "\r\n"_L1 : "\n"_L1;
+    const char16_t crlf[] = { u'\r', u'\n' };
+    const QStringView eolText
+        = options.lineEnd == Options::LineEnd::CRLF ? QStringView(crlf, 2) : QStringView(crlf + 1, 1);
 
     QString dir;
     std::optional<PathParts> folder;
@@ -409,42 +617,191 @@ QString PlayerPlaylist::makeText(
 
     const SongList songs = playlist.getSongs();
     QString text;
-    text.reserve(32 + songs.size() * 160);
     text += "#EXTM3U"_L1 + eol + "#PLAYLIST:"_L1;
     appendWritten(text, playlist.getName(), form);
     text += eol;
+
+    // The entries are copied straight into the text, which is sized ahead of them and grows only when an entry
+    // does not fit: the size is `text.size()`, what is written ends at `at`.
+    qsizetype at = text.size();
+    text.resize(at + songs.size() * 128);
+    const auto room = [&](qsizetype needed) {
+        if (at + needed > text.size())
+            text.resize(qMax(at + needed, text.size() + text.size() / 2));
+        return reinterpret_cast<char16_t *>(text.data()) + at;
+    };
+
     // Made once and refilled for every song, so that the loop allocates next to nothing.
     PathParts location;
     Target target;
     QString path;
     QString composed;
-    for (const SongPtr &song : songs) {
+    QString entry;
+    QString artistWritten;
+    QString nameWritten;
+    QString pathWritten;
+    for (qsizetype i = 0; i < songs.size(); ++i) {
+        const SongPtr &song = songs[i];
         ++counts.songs;
+        if (i + 2 * lookAhead < songs.size())
+            askForRecord(*songs[i + 2 * lookAhead]);
+        if (i + lookAhead < songs.size())
+            askForTexts(*songs[i + lookAhead]);
         const QString &songLocation = song->getLocation();
-        path.resize(0);
         if (songLocation.isEmpty()) {
             ++counts.skippedWithoutFile;
             continue;
         }
-        if (isURL(songLocation)) {
-            if (!options.includeStreams) {
-                ++counts.skippedStreams;
+        const bool stream = isURL(songLocation);
+        if (stream && !options.includeStreams) {
+            ++counts.skippedStreams;
+            continue;
+        }
+        const QString &artist = song->getArtist();
+        const QString &name = song->getName();
+
+        const Rule *best = nullptr;
+        if (!stream) {
+            const Root root = Root::of(songLocation);
+            qsizetype restAt = root.end;
+            qsizetype bestLength = -1;
+            for (const Rule &rule : rules) {
+                qsizetype ruleRestAt = 0;
+                const qsizetype length = rule.match(songLocation, root, ruleRestAt);
+                if (length > bestLength) {
+                    best = &rule;
+                    bestLength = length;
+                    restAt = ruleRestAt;
+                }
+            }
+            if (!rules.empty() && !best) {
+                ++counts.skippedOutsideMappings;
                 continue;
             }
+            ++counts.written;
+
+            QStringView rest = QStringView(songLocation).sliced(restAt);
+            while (!rest.isEmpty() && root.isSeparator(rest.front().unicode()))
+                rest = rest.sliced(1);
+            const RestCheck restCheck = check(rest, root, limit);
+            if (!folder && !restCheck.emptyComponent) {
+                // The common entry in one pass: the mapped start, then the rest of the location in one piece.
+                char16_t rootText[3];
+                QStringView start;
+                QChar separator;
+                bool separatorBeforeRest = false;
+                if (best) {
+                    start = best->written;
+                    separator = best->separator;
+                    separatorBeforeRest = best->separatorBeforeRest;
+                } else {
+                    separator = separatorFor(options.separator, root.bothSeparators);
+                    const char16_t sep = separator.unicode();
+                    switch (root.kind) {
+                    case PathParts::Kind::Posix:
+                        rootText[0] = sep;
+                        start = QStringView(rootText, 1);
+                        break;
+                    case PathParts::Kind::Drive:
+                        rootText[0] = root.drive[0].unicode();
+                        rootText[1] = u':';
+                        rootText[2] = sep;
+                        start = QStringView(rootText, 3);
+                        break;
+                    case PathParts::Kind::UNC:
+                        rootText[0] = rootText[1] = sep;
+                        start = QStringView(rootText, 2);
+                        break;
+                    case PathParts::Kind::Relative:
+                        break;
+                    }
+                }
+                const char16_t sep = separator.unicode();
+                const bool translate = sep != u'/' || root.bothSeparators;
+                // A path that changes when written is put together first, as the general way does.
+                const bool pathChanges = restCheck.changes || (best && best->writtenChanges);
+                QStringView pathText;
+                if (pathChanges) {
+                    composed.resize(0);
+                    composed.append(start);
+                    if (!rest.isEmpty()) {
+                        if (separatorBeforeRest)
+                            composed.append(separator);
+                        const qsizetype restStart = composed.size();
+                        composed.append(rest);
+                        if (translate) {
+                            char16_t *s = reinterpret_cast<char16_t *>(composed.data()) + restStart;
+                            for (qsizetype i = 0; i < rest.size(); ++i)
+                                s[i] = root.isSeparator(s[i]) ? sep : s[i];
+                        }
+                    }
+                    pathWritten = written(composed, form);
+                    pathText = pathWritten;
+                }
+                QStringView artistText = artist;
+                if (changes(artist, limit)) {
+                    artistWritten = written(artist, form);
+                    artistText = artistWritten;
+                }
+                QStringView nameText = name;
+                if (changes(name, limit)) {
+                    nameWritten = written(name, form);
+                    nameText = nameWritten;
+                }
+
+                char16_t *out = room(8 + 11 + 1 + artistText.size() + 3 + nameText.size() + 2 * eolText.size()
+                    + (pathChanges ? pathText.size() : start.size() + 1 + rest.size()));
+                const char16_t *const begin = out;
+                out = put(out, u"#EXTINF:");
+                out = putDecimal(out, song->getTime());
+                *out++ = u',';
+                if (!artist.isEmpty()) {
+                    out = put(out, artistText);
+                    out = put(out, u" - ");
+                }
+                out = put(out, nameText);
+                out = put(out, eolText);
+                if (pathChanges) {
+                    out = put(out, pathText);
+                } else {
+                    out = put(out, start);
+                    if (!rest.isEmpty()) {
+                        if (separatorBeforeRest)
+                            *out++ = sep;
+                        if (translate) {
+                            const char16_t *in = rest.utf16();
+                            for (qsizetype i = 0; i < rest.size(); ++i)
+                                out[i] = root.isSeparator(in[i]) ? sep : in[i];
+                            out += rest.size();
+                        } else {
+                            out = put(out, rest);
+                        }
+                    }
+                }
+                out = put(out, eolText);
+                at += out - begin;
+                continue;
+            }
+        } else {
+            ++counts.written;
+        }
+
+        // Everything else the general way: streams, relative paths, locations with empty components.
+        path.resize(0);
+        if (stream) {
             path = kwStringMethods::withoutLineBreaks(songLocation); // a player wants the address exactly
         } else {
             location.assign(songLocation, false);
-            if (!mapped(rules, location, target)) {
-                ++counts.skippedOutsideMappings;
-                continue;
+            if (best) {
+                best->apply(location, target);
+            } else {
+                target.path = location;
+                target.url.clear();
             }
             if (!target.url.isEmpty()) {
                 appendWritten(path, target.url, form);
             } else {
-                QChar separator = u'/';
-                if (options.separator == Options::Separator::Backslash
-                    || (options.separator == Options::Separator::Automatic && target.path.isWindows()))
-                    separator = u'\\';
+                const QChar separator = separatorFor(options.separator, target.path.isWindows());
                 composed.resize(0);
                 if (folder)
                     relativeTo(target.path, *folder).appendText(composed, separator);
@@ -453,16 +810,18 @@ QString PlayerPlaylist::makeText(
                 appendWritten(path, composed, form);
             }
         }
-        ++counts.written;
-        text += "#EXTINF:"_L1 % kwStringMethods::intAsString(song->getTime()) % u',';
-        const QString &artist = song->getArtist();
+        entry.resize(0);
+        entry += "#EXTINF:"_L1 % kwStringMethods::intAsString(song->getTime()) % u',';
         if (!artist.isEmpty()) {
-            appendWritten(text, artist, form);
-            text += " - "_L1;
+            appendWritten(entry, artist, form);
+            entry += " - "_L1;
         }
-        appendWritten(text, song->getName(), form);
-        text += eol % path % eol;
+        appendWritten(entry, name, form);
+        entry += eol % path % eol;
+        put(room(entry.size()), entry);
+        at += entry.size();
     }
+    text.resize(at);
     if (report)
         *report = counts;
     return text;
