@@ -1,11 +1,13 @@
 #include "PlayerPlaylist.h"
 
 #include "Common.h"
+#include "core/text/UnicodeForms.h"
 #include "core/text/kwStringMethods.h"
 
 #include <QFileInfo>
 #include <QStringList>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -407,17 +409,33 @@ char16_t firstChangeable(Options::Normalization form)
     return 0xFFFF;
 }
 
-// Whether writing `value` changes it: a line break, or a character at or above `limit` that the form may change.
-// No early exit, and the bits gathered in a code unit: a loop like that the compiler runs many characters at a time.
-bool changes(QStringView value, char16_t limit)
+// Whether `value`, with no line break, comes out of the form as it went in.
+bool unchangedIn(QStringView value, Options::Normalization form)
 {
+    switch (form) {
+    case Options::Normalization::NFC:
+        return UnicodeForms::unchangedBy(value, QString::NormalizationForm_C);
+    case Options::Normalization::NFD:
+        return UnicodeForms::unchangedBy(value, QString::NormalizationForm_D);
+    case Options::Normalization::AsIs:
+        break;
+    }
+    return true;
+}
+
+// Whether writing `value` changes it: a line break, or a character the form changes. Most values have neither
+// a line break nor a character at or above the first the form may change, and the first pass tells: no early
+// exit, and the bits gathered in a code unit, so the compiler runs it many characters at a time.
+bool changes(QStringView value, Options::Normalization form)
+{
+    const char16_t limit = firstChangeable(form);
     const char16_t *s = value.utf16();
     char16_t found = 0;
     for (qsizetype i = 0; i < value.size(); ++i) {
         const char16_t u = s[i];
-        found |= char16_t((u >= limit) | (u == u'\n') | (u == u'\r'));
+        found |= char16_t((u == u'\n') | (u == u'\r') | ((u >= limit) << 1));
     }
-    return found != 0;
+    return (found & 1) || (found && !unchangedIn(value, form));
 }
 
 // `value` as written: line breaks as spaces, then in the chosen form.
@@ -430,35 +448,86 @@ QString written(const QString &value, Options::Normalization form)
 // so they go in as they stand without the costly normalisation.
 void appendWritten(QString &out, QStringView value, Options::Normalization form)
 {
-    if (!changes(value, firstChangeable(form)))
+    if (!changes(value, form))
         out.append(value);
     else
         out.append(written(value.toString(), form));
 }
 
-// What writing the rest of a location (from its first component on) takes beyond copying it and its separators.
-struct RestCheck
-{
-    bool changes = false; // a line break or a character the form may change
-    bool emptyComponent = false; // two separators in a row, or one at the end
-};
+// What a copy found in what it copied, as bits.
+using Found = char16_t;
+constexpr Found LineBreak = 1;
+constexpr Found AtOrAboveLimit = 2; // a character the form may change
+constexpr Found EmptyComponent = 4; // in a path: two separators in a row, or one at the end
 
-RestCheck check(QStringView rest, const Root &root, char16_t limit)
+// Whether a value in which a copy found `found` changes when written.
+bool changes(Found found, QStringView value, Options::Normalization form)
 {
-    if (rest.isEmpty())
-        return {};
-    const char16_t *s = rest.utf16();
-    const char16_t other = root.bothSeparators ? u'\\' : u'/';
-    // Bit 1 for a character that changes, bit 2 for a separator after a separator; the first character is no
-    // separator.
-    char16_t found = char16_t((s[0] >= limit) | (s[0] == u'\n') | (s[0] == u'\r'));
-    for (qsizetype i = 1; i < rest.size(); ++i) {
-        const char16_t u = s[i];
-        const char16_t previous = s[i - 1];
-        const bool pair = ((u == u'/') | (u == other)) & ((previous == u'/') | (previous == other));
-        found |= char16_t((u >= limit) | (u == u'\n') | (u == u'\r') | (pair << 1));
+    return (found & LineBreak) || ((found & AtOrAboveLimit) && !unchangedIn(value, form));
+}
+
+// Copies `value` to `out`. No early exit, and the findings gathered in a code unit: a loop like that the compiler
+// runs many characters at a time.
+Found copyChecked(char16_t *out, QStringView value, char16_t limit)
+{
+    const char16_t *in = value.utf16();
+    Found found = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t u = in[i];
+        out[i] = u;
+        found |= Found((u == u'\n') | (u == u'\r')) | Found((u >= limit) << 1);
     }
-    return { (found & 1) != 0, (found & 2) != 0 || root.isSeparator(s[rest.size() - 1]) };
+    return found;
+}
+
+// Copies the rest of a location (from its first component on, so not empty and not starting with a separator) to
+// `out`, each of its separators as `separator`.
+Found copyRest(char16_t *out, QStringView rest, const Root &root, char16_t separator, char16_t limit)
+{
+    const char16_t *in = rest.utf16();
+    const char16_t other = root.bothSeparators ? u'\\' : u'/';
+    Found found = Found((in[0] == u'\n') | (in[0] == u'\r')) | Found((in[0] >= limit) << 1);
+    out[0] = in[0];
+    for (qsizetype i = 1; i < rest.size(); ++i) {
+        const char16_t u = in[i];
+        const char16_t previous = in[i - 1];
+        const bool isSeparator = (u == u'/') | (u == other);
+        const bool pair = isSeparator & ((previous == u'/') | (previous == other));
+        out[i] = isSeparator ? separator : u;
+        found |= Found((u == u'\n') | (u == u'\r')) | Found((u >= limit) << 1) | Found(pair << 2);
+    }
+    if (root.isSeparator(in[rest.size() - 1]))
+        found |= EmptyComponent;
+    return found;
+}
+
+// The root of a location as written with `separator`, in `buffer`.
+QStringView rootAsWritten(const Root &root, QChar separator, char16_t (&buffer)[3])
+{
+    const char16_t sep = separator.unicode();
+    switch (root.kind) {
+    case PathParts::Kind::Posix:
+        buffer[0] = sep;
+        return QStringView(buffer, 1);
+    case PathParts::Kind::Drive:
+        buffer[0] = root.drive[0].unicode();
+        buffer[1] = u':';
+        buffer[2] = sep;
+        return QStringView(buffer, 3);
+    case PathParts::Kind::UNC:
+        buffer[0] = buffer[1] = sep;
+        return QStringView(buffer, 2);
+    case PathParts::Kind::Relative:
+        break;
+    }
+    return {};
+}
+
+// The most an entry with these values and a path of `pathSize` takes: "#EXTINF:", a number of at most 11
+// characters, ",", the artist and " - ", the name, the path, two line ends.
+qsizetype longestEntryOf(QStringView artist, QStringView name, qsizetype pathSize, QStringView eol)
+{
+    return 8 + 11 + 1 + artist.size() + 3 + name.size() + pathSize + 2 * eol.size();
 }
 
 QChar separatorFor(Options::Separator chosen, bool windows)
@@ -496,7 +565,7 @@ std::vector<Rule> rulesOf(const QList<Options::Mapping> &mappings, Options::Sepa
             rule.written = rule.to->text(rule.separator);
             rule.separatorBeforeRest = !rule.to->components.isEmpty();
         }
-        rule.writtenChanges = changes(rule.written, firstChangeable(form));
+        rule.writtenChanges = changes(rule.written, form);
     }
     return rules;
 }
@@ -615,6 +684,13 @@ QString PlayerPlaylist::makeText(
             folder = PathParts::of(dir, false);
     }
 
+    // The longest matching rule wins, the first of equally long ones: tried in that order, the first match is it.
+    std::vector<const Rule *> longestFirst;
+    for (const Rule &rule : rules)
+        longestFirst.push_back(&rule);
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+        [](const Rule *a, const Rule *b) { return a->from.components.size() > b->from.components.size(); });
+
     const SongList songs = playlist.getSongs();
     QString text;
     text += "#EXTM3U"_L1 + eol + "#PLAYLIST:"_L1;
@@ -637,9 +713,6 @@ QString PlayerPlaylist::makeText(
     QString path;
     QString composed;
     QString entry;
-    QString artistWritten;
-    QString nameWritten;
-    QString pathWritten;
     for (qsizetype i = 0; i < songs.size(); ++i) {
         const SongPtr &song = songs[i];
         ++counts.songs;
@@ -664,14 +737,10 @@ QString PlayerPlaylist::makeText(
         if (!stream) {
             const Root root = Root::of(songLocation);
             qsizetype restAt = root.end;
-            qsizetype bestLength = -1;
-            for (const Rule &rule : rules) {
-                qsizetype ruleRestAt = 0;
-                const qsizetype length = rule.match(songLocation, root, ruleRestAt);
-                if (length > bestLength) {
-                    best = &rule;
-                    bestLength = length;
-                    restAt = ruleRestAt;
+            for (const Rule *rule : longestFirst) {
+                if (rule->match(songLocation, root, restAt) >= 0) {
+                    best = rule;
+                    break;
                 }
             }
             if (!rules.empty() && !best) {
@@ -683,9 +752,9 @@ QString PlayerPlaylist::makeText(
             QStringView rest = QStringView(songLocation).sliced(restAt);
             while (!rest.isEmpty() && root.isSeparator(rest.front().unicode()))
                 rest = rest.sliced(1);
-            const RestCheck restCheck = check(rest, root, limit);
-            if (!folder && !restCheck.emptyComponent) {
-                // The common entry in one pass: the mapped start, then the rest of the location in one piece.
+            if (!folder) {
+                // The common entry in one pass: the values and the rest of the location are copied in one piece
+                // each, and checked as they are copied for what would need more than a copy.
                 char16_t rootText[3];
                 QStringView start;
                 QChar separator;
@@ -696,91 +765,66 @@ QString PlayerPlaylist::makeText(
                     separatorBeforeRest = best->separatorBeforeRest;
                 } else {
                     separator = separatorFor(options.separator, root.bothSeparators);
-                    const char16_t sep = separator.unicode();
-                    switch (root.kind) {
-                    case PathParts::Kind::Posix:
-                        rootText[0] = sep;
-                        start = QStringView(rootText, 1);
-                        break;
-                    case PathParts::Kind::Drive:
-                        rootText[0] = root.drive[0].unicode();
-                        rootText[1] = u':';
-                        rootText[2] = sep;
-                        start = QStringView(rootText, 3);
-                        break;
-                    case PathParts::Kind::UNC:
-                        rootText[0] = rootText[1] = sep;
-                        start = QStringView(rootText, 2);
-                        break;
-                    case PathParts::Kind::Relative:
-                        break;
-                    }
+                    start = rootAsWritten(root, separator, rootText);
                 }
-                const char16_t sep = separator.unicode();
-                const bool translate = sep != u'/' || root.bothSeparators;
-                // A path that changes when written is put together first, as the general way does.
-                const bool pathChanges = restCheck.changes || (best && best->writtenChanges);
-                QStringView pathText;
-                if (pathChanges) {
-                    composed.resize(0);
-                    composed.append(start);
-                    if (!rest.isEmpty()) {
-                        if (separatorBeforeRest)
-                            composed.append(separator);
-                        const qsizetype restStart = composed.size();
-                        composed.append(rest);
-                        if (translate) {
-                            char16_t *s = reinterpret_cast<char16_t *>(composed.data()) + restStart;
-                            for (qsizetype i = 0; i < rest.size(); ++i)
-                                s[i] = root.isSeparator(s[i]) ? sep : s[i];
-                        }
-                    }
-                    pathWritten = written(composed, form);
-                    pathText = pathWritten;
-                }
-                QStringView artistText = artist;
-                if (changes(artist, limit)) {
-                    artistWritten = written(artist, form);
-                    artistText = artistWritten;
-                }
-                QStringView nameText = name;
-                if (changes(name, limit)) {
-                    nameWritten = written(name, form);
-                    nameText = nameWritten;
-                }
-
-                char16_t *out = room(8 + 11 + 1 + artistText.size() + 3 + nameText.size() + 2 * eolText.size()
-                    + (pathChanges ? pathText.size() : start.size() + 1 + rest.size()));
+                char16_t *out = room(longestEntryOf(artist, name, start.size() + 1 + rest.size(), eolText));
                 const char16_t *const begin = out;
                 out = put(out, u"#EXTINF:");
                 out = putDecimal(out, song->getTime());
                 *out++ = u',';
+                Found artistFound = 0;
                 if (!artist.isEmpty()) {
-                    out = put(out, artistText);
-                    out = put(out, u" - ");
+                    artistFound = copyChecked(out, artist, limit);
+                    out = put(out + artist.size(), u" - ");
                 }
-                out = put(out, nameText);
+                const Found nameFound = copyChecked(out, name, limit);
+                out = put(out + name.size(), eolText);
+                const char16_t *const pathBegin = out;
+                out = put(out, start);
+                Found restFound = 0;
+                if (!rest.isEmpty()) {
+                    if (separatorBeforeRest)
+                        *out++ = separator.unicode();
+                    restFound = copyRest(out, rest, root, separator.unicode(), limit);
+                    out += rest.size();
+                }
+                const QStringView pathWritten(pathBegin, out - pathBegin);
                 out = put(out, eolText);
-                if (pathChanges) {
-                    out = put(out, pathText);
-                } else {
-                    out = put(out, start);
-                    if (!rest.isEmpty()) {
-                        if (separatorBeforeRest)
-                            *out++ = sep;
-                        if (translate) {
-                            const char16_t *in = rest.utf16();
-                            for (qsizetype i = 0; i < rest.size(); ++i)
-                                out[i] = root.isSeparator(in[i]) ? sep : in[i];
-                            out += rest.size();
-                        } else {
-                            out = put(out, rest);
-                        }
+                if (!(artistFound | nameFound | restFound) && !(best && best->writtenChanges)) {
+                    at += out - begin;
+                    continue;
+                }
+                if (!(restFound & EmptyComponent)) {
+                    // A value that may change: most such values are already in the form, and stand as copied.
+                    const bool artistChanges = changes(artistFound, artist, form);
+                    const bool nameChanges = changes(nameFound, name, form);
+                    const bool pathChanges = changes(restFound, rest, form) || (best && best->writtenChanges);
+                    if (!artistChanges && !nameChanges && !pathChanges) {
+                        at += out - begin;
+                        continue;
                     }
+                    // Written again with the values in their written form; the path as put together above.
+                    const QString artistText = artistChanges ? written(artist, form) : artist;
+                    const QString nameText = nameChanges ? written(name, form) : name;
+                    const QString pathText
+                        = pathChanges ? written(pathWritten.toString(), form) : pathWritten.toString();
+                    out = room(longestEntryOf(artistText, nameText, pathText.size(), eolText));
+                    const char16_t *const again = out;
+                    out = put(out, u"#EXTINF:");
+                    out = putDecimal(out, song->getTime());
+                    *out++ = u',';
+                    if (!artist.isEmpty()) {
+                        out = put(out, artistText);
+                        out = put(out, u" - ");
+                    }
+                    out = put(out, nameText);
+                    out = put(out, eolText);
+                    out = put(out, pathText);
+                    out = put(out, eolText);
+                    at += out - again;
+                    continue;
                 }
-                out = put(out, eolText);
-                at += out - begin;
-                continue;
+                // A location with empty components: taken apart below, whatever was copied is written over.
             }
         } else {
             ++counts.written;
