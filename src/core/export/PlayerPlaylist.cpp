@@ -220,9 +220,10 @@ struct Root
 class ComponentReader
 {
 public:
-    ComponentReader(QStringView location, const Root &root)
-        : m_path(location)
-        , m_at(root.end)
+    // The components of `path` from `from` on, separated as in a location with `root`.
+    ComponentReader(QStringView path, const Root &root, qsizetype from)
+        : m_path(path)
+        , m_at(from)
         , m_root(root)
     {
     }
@@ -303,7 +304,7 @@ struct Rule
         if (from.kind != root.kind
             || (root.kind == PathParts::Kind::Drive && from.drive.compare(root.drive, Qt::CaseInsensitive) != 0))
             return -1;
-        ComponentReader reader(location, root);
+        ComponentReader reader(location, root, root.end);
         for (const QStringView name : from.components) {
             QStringView component;
             if (!reader.next(component) || !sameName(name, component, cs))
@@ -570,10 +571,83 @@ std::vector<Rule> rulesOf(const QList<Options::Mapping> &mappings, Options::Sepa
     return rules;
 }
 
-// Copies `text` to `out` and returns the position after it.
+// How the targets of one rule (or of unmapped locations with a root of one kind) are written relative to the
+// folder the playlist lives in, worked out once per export as relativeTo would for each song.
+struct RelativePlan
+{
+    enum class Way {
+        Absolute, // the target as it stands: another root, or a URL
+        Fixed, // `start` and then the rest of the location: the rule's own components decide
+        FolderBelow, // the folder lies below the rule's target: the rest's first components decide
+        General, // taken apart for each song
+    };
+    Way way = Way::General;
+    QString start;
+    bool startChanges = false;
+    // FolderBelow: the folder's components below the target's, and `dots[n]`, ".." n times.
+    QStringView folderBelow[16];
+    qsizetype folderBelowCount = 0;
+    std::vector<QString> dots;
+    Qt::CaseSensitivity cs = Qt::CaseSensitive;
+};
+
+RelativePlan relativePlan(const PathParts &to, const PathParts &folder, QChar separator, Options::Normalization form)
+{
+    RelativePlan plan;
+    if (!sameRoot(to, folder)) {
+        plan.way = RelativePlan::Way::Absolute;
+        return plan;
+    }
+    // Of a share, the server and the share are the root; a rule that names less leaves them to each song.
+    if (to.kind == PathParts::Kind::UNC && to.components.size() < 2)
+        return plan;
+    const qsizetype root = to.rootComponents();
+    if (folder.rootComponents() != root) {
+        plan.way = RelativePlan::Way::Absolute;
+        return plan;
+    }
+    plan.cs = to.isWindows() ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    qsizetype common = 0;
+    const qsizetype most = qMin(to.components.size(), folder.components.size());
+    while (common < most && sameName(to.components[common], folder.components[common], plan.cs))
+        ++common;
+    const auto join = [&](qsizetype dots, qsizetype from) {
+        QStringList parts;
+        for (qsizetype i = 0; i < dots; ++i)
+            parts.append(u".."_s);
+        for (qsizetype i = from; i < to.components.size(); ++i)
+            parts.append(to.components[i].toString());
+        return parts.join(separator);
+    };
+    if (common < to.components.size() || common == folder.components.size()) {
+        if (common < root) {
+            plan.way = RelativePlan::Way::Absolute;
+            return plan;
+        }
+        plan.way = RelativePlan::Way::Fixed;
+        plan.start = join(folder.components.size() - common, common);
+        plan.startChanges = changes(plan.start, form);
+        return plan;
+    }
+    plan.folderBelowCount = folder.components.size() - common;
+    if (plan.folderBelowCount > qsizetype(std::size(plan.folderBelow)))
+        return plan;
+    plan.way = RelativePlan::Way::FolderBelow;
+    for (qsizetype i = 0; i < plan.folderBelowCount; ++i)
+        plan.folderBelow[i] = folder.components[common + i];
+    for (qsizetype n = 0; n <= plan.folderBelowCount; ++n)
+        plan.dots.push_back(join(n, to.components.size()));
+    return plan;
+}
+
+// Copies `text` to `out` and returns the position after it. A plain loop, which the compiler runs many characters
+// at a time in place: the texts of an entry are short, and calling the C library's memcpy for each of them took
+// longer than the copies themselves (bench_player_playlist, x86-64 with glibc).
 char16_t *put(char16_t *out, QStringView text)
 {
-    std::memcpy(out, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    const char16_t *in = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = in[i];
     return out + text.size();
 }
 
@@ -691,6 +765,21 @@ QString PlayerPlaylist::makeText(
     std::stable_sort(longestFirst.begin(), longestFirst.end(),
         [](const Rule *a, const Rule *b) { return a->from.components.size() > b->from.components.size(); });
 
+    // With a folder to be relative to, how the targets of each rule are written, and unmapped posix locations.
+    std::vector<RelativePlan> plans;
+    RelativePlan posixPlan;
+    if (folder) {
+        for (const Rule &rule : rules) {
+            if (rule.to)
+                plans.push_back(relativePlan(*rule.to, *folder, rule.separator, form));
+            else
+                plans.emplace_back().way = RelativePlan::Way::Absolute;
+        }
+        PathParts posixRoot;
+        posixRoot.kind = PathParts::Kind::Posix;
+        posixPlan = relativePlan(posixRoot, *folder, separatorFor(options.separator, false), form);
+    }
+
     const SongList songs = playlist.getSongs();
     QString text;
     text += "#EXTM3U"_L1 + eol + "#PLAYLIST:"_L1;
@@ -752,20 +841,54 @@ QString PlayerPlaylist::makeText(
             QStringView rest = QStringView(songLocation).sliced(restAt);
             while (!rest.isEmpty() && root.isSeparator(rest.front().unicode()))
                 rest = rest.sliced(1);
-            if (!folder) {
+            const RelativePlan *plan = nullptr;
+            if (folder) {
+                if (best)
+                    plan = &plans[best - rules.data()];
+                else if (root.kind == PathParts::Kind::Posix)
+                    plan = &posixPlan;
+            }
+            if (!folder || (plan && plan->way != RelativePlan::Way::General)) {
                 // The common entry in one pass: the values and the rest of the location are copied in one piece
                 // each, and checked as they are copied for what would need more than a copy.
                 char16_t rootText[3];
                 QStringView start;
                 QChar separator;
                 bool separatorBeforeRest = false;
+                bool startChanges = false;
                 if (best) {
                     start = best->written;
                     separator = best->separator;
                     separatorBeforeRest = best->separatorBeforeRest;
+                    startChanges = best->writtenChanges;
                 } else {
                     separator = separatorFor(options.separator, root.bothSeparators);
                     start = rootAsWritten(root, separator, rootText);
+                }
+                if (plan && plan->way != RelativePlan::Way::Absolute) {
+                    if (plan->way == RelativePlan::Way::Fixed) {
+                        start = plan->start;
+                        startChanges = plan->startChanges;
+                    } else {
+                        // As far as the rest goes down the folder's own components, no ".." is needed for them.
+                        ComponentReader reader(rest, root, 0);
+                        qsizetype matched = 0;
+                        qsizetype restFrom = 0;
+                        QStringView component;
+                        while (matched < plan->folderBelowCount && reader.next(component)
+                            && sameName(plan->folderBelow[matched], component, plan->cs)) {
+                            ++matched;
+                            restFrom = reader.position();
+                        }
+                        rest = rest.sliced(restFrom);
+                        while (!rest.isEmpty() && root.isSeparator(rest.front().unicode()))
+                            rest = rest.sliced(1);
+                        start = plan->dots[plan->folderBelowCount - matched];
+                        startChanges = false;
+                    }
+                    separatorBeforeRest = !start.isEmpty();
+                    if (start.isEmpty() && rest.isEmpty())
+                        start = u".";
                 }
                 char16_t *out = room(longestEntryOf(artist, name, start.size() + 1 + rest.size(), eolText));
                 const char16_t *const begin = out;
@@ -790,7 +913,7 @@ QString PlayerPlaylist::makeText(
                 }
                 const QStringView pathWritten(pathBegin, out - pathBegin);
                 out = put(out, eolText);
-                if (!(artistFound | nameFound | restFound) && !(best && best->writtenChanges)) {
+                if (!(artistFound | nameFound | restFound) && !startChanges) {
                     at += out - begin;
                     continue;
                 }
@@ -798,7 +921,7 @@ QString PlayerPlaylist::makeText(
                     // A value that may change: most such values are already in the form, and stand as copied.
                     const bool artistChanges = changes(artistFound, artist, form);
                     const bool nameChanges = changes(nameFound, name, form);
-                    const bool pathChanges = changes(restFound, rest, form) || (best && best->writtenChanges);
+                    const bool pathChanges = changes(restFound, rest, form) || startChanges;
                     if (!artistChanges && !nameChanges && !pathChanges) {
                         at += out - begin;
                         continue;
@@ -830,7 +953,8 @@ QString PlayerPlaylist::makeText(
             ++counts.written;
         }
 
-        // Everything else the general way: streams, relative paths, locations with empty components.
+        // Everything else the general way: streams, locations with empty components, and relative paths that
+        // depend on more than a rule and the folder.
         path.resize(0);
         if (stream) {
             path = kwStringMethods::withoutLineBreaks(songLocation); // a player wants the address exactly

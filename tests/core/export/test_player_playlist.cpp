@@ -182,6 +182,30 @@ TEST_F(PlayerPlaylistTest, PathOfEachUnusualLocation)
         { "decomposed name in the rest", u"/Users/alex/Music/O\u0308/x.m4a"_s, with(music), u"/m/\u00d6/x.m4a"_s },
         { "composed name in NEW", u"/Users/alex/Music/x.m4a"_s, with({ { u"/Users/alex/Music"_s, u"/M/O\u0308"_s } }),
             u"/M/\u00d6/x.m4a"_s },
+
+        // Relative paths.
+        { "in the playlist's folder", u"/Users/alex/Music/Lists/x.m4a"_s, with(music, Relative, u"/m/Lists"_s),
+            u"x.m4a"_s },
+        { "the playlist's folder itself", u"/Users/alex/Music/Lists"_s, with(music, Relative, u"/m/Lists"_s), u"."_s },
+        { "the mapped folder is the playlist's", u"/Users/alex/Music"_s, with(music, Relative, u"/m"_s), u"."_s },
+        { "part of the way down the folder", u"/Users/alex/Music/A/C/x.m4a"_s, with(music, Relative, u"/m/A/B"_s),
+            u"../C/x.m4a"_s },
+        { "empty components on the way down", u"/Users/alex/Music//Lists//x.m4a"_s,
+            with(music, Relative, u"/m/Lists"_s), u"x.m4a"_s },
+        { "unmapped, beside the folder", u"/Users/alex/Music/x.m4a"_s, with({}, Relative, u"/Users/alex/Lists"_s),
+            u"../Music/x.m4a"_s },
+        { "unmapped, the root as the folder", u"/Users/x.m4a"_s, with({}, Relative, u"/"_s), u"Users/x.m4a"_s },
+        { "NEW beside the folder", u"/Users/alex/Music/A/x.m4a"_s, with(music, Relative, u"/srv/lists"_s),
+            u"../../m/A/x.m4a"_s },
+        { "drive NEW, the folder's name in another case", u"/Users/alex/Music/Lists/x.m4a"_s,
+            with({ { u"/Users/alex/Music"_s, u"D:/Media"_s } }, Relative, u"d:\\media\\LISTS"_s), u"x.m4a"_s },
+        { "drive NEW, beside the folder", u"/Users/alex/Music/A/x.m4a"_s,
+            with({ { u"/Users/alex/Music"_s, u"D:/Media"_s } }, Relative, u"D:/Media/Lists"_s), u"..\\A\\x.m4a"_s },
+        { "NEW a server without a share", u"/Users/alex/Music/music/A/x.m4a"_s,
+            with({ { u"/Users/alex/Music"_s, u"//nas"_s } }, Relative, u"//nas/music/Lists"_s), u"..\\A\\x.m4a"_s },
+        { "NEW a server, another share", u"/Users/alex/Music/other/x.m4a"_s,
+            with({ { u"/Users/alex/Music"_s, u"//nas"_s } }, Relative, u"//nas/music/Lists"_s),
+            u"\\\\nas\\other\\x.m4a"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
