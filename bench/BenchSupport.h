@@ -90,6 +90,12 @@ inline double medianTime(int repeat, const std::function<void()> &run)
     return median(times(repeat, run));
 }
 
+// The best of `repeat` runs of `run`, in seconds: on a shared machine, the run least disturbed by others.
+inline double bestTime(int repeat, const std::function<void()> &run)
+{
+    return best(times(repeat, run));
+}
+
 // The median of `repeat` runs of each of `runs`, taken in turns (each once, then each again), so that a change
 // in the load of a shared machine falls on all of them alike rather than on the one that happened to run then.
 inline std::vector<double> medianTimesInTurn(int repeat, const std::vector<std::function<void()>> &runs)
