@@ -1,5 +1,6 @@
 // Times the player playlist of a large master playlist, with two path mappings and NFC, against the plain M3U
-// export of the same playlist in the same run: both the text alone and the save with its write.
+// export of the same playlist in the same run: the text alone against the text alone, and the save with its write
+// against the save with its write. Each is run in turn with its baseline, the median of the runs of each quoted.
 //
 //     bench_player_playlist [--library FILE | --tracks N] [--repeat R]
 //
