@@ -1,6 +1,7 @@
 #pragma once
 
-// What every benchmark sets up: a generated library, and the core's globals as the front ends set them.
+// What every benchmark sets up: a generated library, the core's globals as the front ends set them, and the timing
+// of repeated runs.
 
 #include "core/platform/UserDefaults.h"
 #include "core/settings/ExportChoices.h"
@@ -8,10 +9,14 @@
 #include "core/settings/ScopedCoreGlobals.h"
 #include "support/ScriptedInteraction.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace BenchSupport {
 
@@ -48,5 +53,64 @@ private:
     // Declared last: installed once the three exist, put back before they go.
     const ScopedCoreGlobals m_installed { store, interaction, &choices };
 };
+
+// The times of `repeat` runs of `run`, in seconds, in the order they ran.
+inline std::vector<double> times(int repeat, const std::function<void()> &run)
+{
+    std::vector<double> seconds;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+    }
+    return seconds;
+}
+
+// The middle one of `seconds` (of an even number, the mean of the two in the middle): on a shared machine one
+// disturbed run moves it less than it moves a mean. 0 for none.
+inline double median(std::vector<double> seconds)
+{
+    if (seconds.empty())
+        return 0;
+    std::sort(seconds.begin(), seconds.end());
+    const size_t mid = seconds.size() / 2;
+    return seconds.size() % 2 ? seconds[mid] : (seconds[mid - 1] + seconds[mid]) / 2;
+}
+
+// The fastest of `seconds`, the run least disturbed by others. 0 for none.
+inline double best(const std::vector<double> &seconds)
+{
+    return seconds.empty() ? 0 : *std::min_element(seconds.begin(), seconds.end());
+}
+
+// The median of `repeat` runs of `run`, in seconds.
+inline double medianTime(int repeat, const std::function<void()> &run)
+{
+    return median(times(repeat, run));
+}
+
+// The best of `repeat` runs of `run`, in seconds: on a shared machine, the run least disturbed by others.
+inline double bestTime(int repeat, const std::function<void()> &run)
+{
+    return best(times(repeat, run));
+}
+
+// The median of `repeat` runs of each of `runs`, taken in turns (each once, then each again), so that a change
+// in the load of a shared machine falls on all of them alike rather than on the one that happened to run then.
+inline std::vector<double> medianTimesInTurn(int repeat, const std::vector<std::function<void()>> &runs)
+{
+    std::vector<std::vector<double>> seconds(runs.size());
+    for (int i = 0; i < repeat; ++i) {
+        for (size_t r = 0; r < runs.size(); ++r) {
+            const std::vector<double> once = times(1, runs[r]);
+            seconds[r].push_back(once.front());
+        }
+    }
+    std::vector<double> medians;
+    for (const std::vector<double> &each : seconds)
+        medians.push_back(median(each));
+    return medians;
+}
 
 } // namespace BenchSupport

@@ -25,28 +25,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The best of `repeat` runs, in seconds: the machine is shared, and the fastest run is the one least
-// disturbed by others.
-double timeIt(int repeat, const std::function<void()> &run)
-{
-    double best = 0;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        const double t = double(timer.nsecsElapsed()) / 1e9;
-        if (i == 0 || t < best)
-            best = t;
-    }
-    return best;
-}
 
 void row(const char *what, double seconds, double baseline, const char *baselineName)
 {
@@ -141,7 +123,7 @@ bool exportFigures(
 
     // Baseline: reading the library file, as the application does at start.
     std::unique_ptr<XMLAccessor> accessor;
-    const double load = timeIt(repeat, [&] { accessor = std::make_unique<XMLAccessor>(libraryPath); });
+    const double load = BenchSupport::bestTime(repeat, [&] { accessor = std::make_unique<XMLAccessor>(libraryPath); });
     const QStringList names = accessor->getPlaylistNames();
     if (names.isEmpty()) {
         std::fprintf(stderr, "the library has no playlists\n");
@@ -150,7 +132,7 @@ bool exportFigures(
     // The master playlist is the library's first entry and holds every track.
     const QString master = names.first();
     std::optional<Playlist> playlist;
-    const double build = timeIt(repeat, [&] { playlist = accessor->getPlaylist(master); });
+    const double build = BenchSupport::bestTime(repeat, [&] { playlist = accessor->getPlaylist(master); });
     const SongList songs = playlist->getSongs();
 
     std::printf("Master playlist \"%s\": %lld songs\n", qPrintable(master), qlonglong(songs.size()));
@@ -158,20 +140,20 @@ bool exportFigures(
 
     const QString dtPath = dir.filePath(u"export.txt"_s);
     const QString m3uPath = dir.filePath(u"export.m3u"_s);
-    const double sort = timeIt(repeat, [&] {
+    const double sort = BenchSupport::bestTime(repeat, [&] {
         SongList copy = songs;
         SongSort::sortWithMainSort(copy);
     });
     SongList sorted = songs;
     SongSort::sortWithMainSort(sorted);
-    const double dedupe = timeIt(repeat, [&] {
+    const double dedupe = BenchSupport::bestTime(repeat, [&] {
         SongList copy = sorted;
         Common::removeDuplicateSongsFromList(copy);
     });
-    const double dtText = timeIt(repeat, [&] { DelimitedText::makeText(*playlist); });
-    const double dt = timeIt(repeat, [&] { DelimitedText::saveDTTo(dtPath, *playlist); });
-    const double m3uText = timeIt(repeat, [&] { M3U::makeText(*playlist); });
-    const double m3u = timeIt(repeat, [&] { M3U::saveM3UTo(m3uPath, *playlist); });
+    const double dtText = BenchSupport::bestTime(repeat, [&] { DelimitedText::makeText(*playlist); });
+    const double dt = BenchSupport::bestTime(repeat, [&] { DelimitedText::saveDTTo(dtPath, *playlist); });
+    const double m3uText = BenchSupport::bestTime(repeat, [&] { M3U::makeText(*playlist); });
+    const double m3u = BenchSupport::bestTime(repeat, [&] { M3U::saveM3UTo(m3uPath, *playlist); });
 
     std::printf("Export of the master playlist (goal: at most 0.3 s beyond loading)\n");
     row("getPlaylist (new Song records)", build, load, "load");
@@ -222,12 +204,12 @@ void dedupeFigures(const ExportChoices &choices, int repeat)
         const SongList list = generatedSongs(n);
         // Small sizes take a millisecond: run them more often, so that the best run is a quiet one.
         const int runs = std::max(repeat, 2000000 / n);
-        const double t = timeIt(runs, [&] {
+        const double t = BenchSupport::bestTime(runs, [&] {
             SongList copy = list;
             Common::removeDuplicateSongsFromList(copy);
         });
         qint64 sink = 0;
-        const double read = timeIt(runs, [&] {
+        const double read = BenchSupport::bestTime(runs, [&] {
             for (const SongPtr &song : list) {
                 for (const std::optional<Field> &field : fields) {
                     if (!FieldVocabulary::info(*field).isText) {

@@ -17,32 +17,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The median of `repeat` runs, in seconds.
-double timeIt(int repeat, const std::function<void()> &run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.push_back(double(timer.nsecsElapsed()) / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void row(const char *what, double seconds, double baseline, const char *baselineName)
 {
@@ -111,7 +94,8 @@ int main(int argc, char **argv)
 
     // Baseline: reading the library file, as the application does at start.
     std::unique_ptr<XMLAccessor> accessor;
-    const double load = timeIt(repeat, [&] { accessor = std::make_unique<XMLAccessor>(libraryPath); });
+    const double load
+        = BenchSupport::medianTime(repeat, [&] { accessor = std::make_unique<XMLAccessor>(libraryPath); });
     const QStringList names = accessor->getPlaylistNames();
     if (names.isEmpty()) {
         std::fprintf(stderr, "the library has no playlists\n");
@@ -120,7 +104,7 @@ int main(int argc, char **argv)
     // The master playlist is the library's first entry and holds every track.
     const QString master = names.first();
     std::optional<Playlist> playlist;
-    const double build = timeIt(repeat, [&] { playlist = accessor->getPlaylist(master); });
+    const double build = BenchSupport::medianTime(repeat, [&] { playlist = accessor->getPlaylist(master); });
     SongList sorted = playlist->getSongs();
     SongSort::sortWithMainSort(sorted);
     const int songPages = HTML::filesNeededSongs(int(sorted.size()));
@@ -137,24 +121,26 @@ int main(int argc, char **argv)
         return folder;
     };
 
-    const double sort = timeIt(repeat, [&] {
+    const double sort = BenchSupport::medianTime(repeat, [&] {
         SongList copy = playlist->getSongs();
         SongSort::sortWithMainSort(copy);
     });
     const QStringList songPaths = HTML::pagePaths(dir.filePath(u"Master.html"_s), songPages);
-    const double rows = timeIt(repeat, [&] { HTML::getFileCenter(sorted); });
-    const double songText = timeIt(repeat, [&] { HTML::makeExportStrings(sorted, songPaths, master); });
+    const double rows = BenchSupport::medianTime(repeat, [&] { HTML::getFileCenter(sorted); });
+    const double songText
+        = BenchSupport::medianTime(repeat, [&] { HTML::makeExportStrings(sorted, songPaths, master); });
     QString lastSongFolder;
-    const double songSave = timeIt(repeat, [&] {
+    const double songSave = BenchSupport::medianTime(repeat, [&] {
         lastSongFolder = freshFolder();
         HTML::saveHTMLTo(lastSongFolder + u"/Master.html"_s, *playlist, false);
     });
     const Written songWritten = written(lastSongFolder);
 
     const QStringList albumPaths = HTML::pagePaths(dir.filePath(u"Albums.html"_s), albumPages);
-    const double albumText = timeIt(repeat, [&] { HTML::makeAlbumBasedExportStrings(*playlist, albumPaths); });
+    const double albumText
+        = BenchSupport::medianTime(repeat, [&] { HTML::makeAlbumBasedExportStrings(*playlist, albumPaths); });
     QString lastAlbumFolder;
-    const double albumSave = timeIt(repeat, [&] {
+    const double albumSave = BenchSupport::medianTime(repeat, [&] {
         lastAlbumFolder = freshFolder();
         HTML::saveHTMLTo(lastAlbumFolder + u"/Albums.html"_s, *playlist, true);
     });

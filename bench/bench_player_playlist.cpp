@@ -1,5 +1,6 @@
 // Times the player playlist of a large master playlist, with two path mappings and NFC, against the plain M3U
-// export of the same playlist in the same run: both the text alone and the save with its write.
+// export of the same playlist in the same run: the text alone against the text alone, and the save with its write
+// against the save with its write. Each is run in turn with its baseline, the median of the runs of each quoted.
 //
 //     bench_player_playlist [--library FILE | --tracks N] [--repeat R]
 //
@@ -13,32 +14,15 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The median of `repeat` runs, in seconds: on a shared machine one disturbed run moves it less than a mean.
-double medianTime(int repeat, const std::function<void()> &run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.push_back(double(timer.nsecsElapsed()) / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    const size_t mid = times.size() / 2;
-    return times.size() % 2 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
-}
 
 void row(const char *what, double seconds, double baseline)
 {
@@ -52,7 +36,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QString libraryPath;
     int tracks = 50000;
-    int repeat = 7;
+    int repeat = 15;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
@@ -95,15 +79,21 @@ int main(int argc, char **argv)
 
     const QString m3uPath = dir.filePath(u"export.m3u"_s);
     const QString m3u8Path = dir.filePath(u"export.m3u8"_s);
-    const double m3uText = medianTime(repeat, [&] { M3U::makeText(*playlist); });
-    const double m3u8Text = medianTime(repeat, [&] { PlayerPlaylist::makeText(*playlist, options, nullptr); });
-    const double m3uSave = medianTime(repeat, [&] { M3U::saveM3UTo(m3uPath, *playlist); });
+    // Each against its baseline in turns, so that the load of a shared machine falls on both alike.
+    const std::vector<double> text = BenchSupport::medianTimesInTurn(
+        repeat, { [&] { M3U::makeText(*playlist); }, [&] { PlayerPlaylist::makeText(*playlist, options, nullptr); } });
     PlayerPlaylistReport report;
-    const double m3u8Save
-        = medianTime(repeat, [&] { PlayerPlaylist::savePlayerPlaylistTo(m3u8Path, *playlist, options, &report); });
+    const std::vector<double> save = BenchSupport::medianTimesInTurn(repeat,
+        { [&] { M3U::saveM3UTo(m3uPath, *playlist); },
+            [&] { PlayerPlaylist::savePlayerPlaylistTo(m3u8Path, *playlist, options, &report); } });
+    const double m3uText = text[0];
+    const double m3u8Text = text[1];
+    const double m3uSave = save[0];
+    const double m3u8Save = save[1];
 
-    std::printf(
-        "Median of %d runs; baseline: the plain M3U export of the same playlist (goal: at most 1.2 x)\n", repeat);
+    std::printf("Median of %d runs, each export in turn with its baseline: the plain M3U export of the same "
+                "playlist (goal: at most 1.2 x)\n",
+        repeat);
     row("M3U: makeText (baseline)", m3uText, m3uText);
     row("m3u8, 2 mappings, NFC: makeText", m3u8Text, m3uText);
     row("M3U: saveM3UTo (baseline)", m3uSave, m3uSave);

@@ -137,6 +137,152 @@ TEST_F(PlayerPlaylistTest, PathOfEachSong)
     }
 }
 
+// Locations that take more than a copy of their rest: empty components, the mapped folder itself, letter case and
+// separators of other kinds, rules of equal length.
+TEST_F(PlayerPlaylistTest, PathOfEachUnusualLocation)
+{
+    const Mappings music = { { u"/Users/alex/Music"_s, u"/m"_s } };
+    const struct
+    {
+        const char *what;
+        QString location;
+        Options options;
+        QString expected;
+    } cases[] = {
+        { "doubled separator before the mapped folder ends", u"/Users//alex/Music/x.m4a"_s, with(music),
+            u"/m/x.m4a"_s },
+        { "doubled separator below the mapped folder", u"/Users/alex/Music/A//x.m4a"_s, with(music), u"/m/A/x.m4a"_s },
+        { "separators after the mapped folder", u"/Users/alex/Music///A/x.m4a"_s, with(music), u"/m/A/x.m4a"_s },
+        { "trailing separator", u"/Users/alex/Music/A/"_s, with(music), u"/m/A"_s },
+        { "the mapped folder itself", u"/Users/alex/Music"_s, with(music), u"/m"_s },
+        { "the mapped folder itself, to a URL", u"/Users/alex/Music"_s,
+            with({ { u"/Users/alex/Music"_s, u"smb://nas/m"_s } }), u"smb://nas/m"_s },
+        { "the mapped folder itself, to nothing", u"/Users/alex/Music/"_s,
+            with({ { u"/Users/alex/Music"_s, QString() } }), QString() },
+        { "a longer name that starts like the folder", u"/Users/alex/Music2/x.m4a"_s, with(music), u"<outside>"_s },
+        { "the root as OLD", u"/Users/x.m4a"_s, with({ { u"/"_s, u"/srv"_s } }), u"/srv/Users/x.m4a"_s },
+        { "a longer OLD beside the root", u"/Users/alex/Music/x.m4a"_s,
+            with({ { u"/"_s, u"/srv"_s }, { u"/Users/alex/Music"_s, u"/m"_s } }), u"/m/x.m4a"_s },
+        { "equally long rules: the first", u"C:/Music/x.m4a"_s,
+            with({ { u"c:\\music"_s, u"/a"_s }, { u"C:/Music"_s, u"/b"_s } }), u"/a/x.m4a"_s },
+        { "drive letter in another case", u"c:/Music/x.m4a"_s, with({ { u"C:/Music"_s, u"/a"_s } }), u"/a/x.m4a"_s },
+        { "backslashes in a drive location", u"C:\\Music\\A/x.m4a"_s, with({ { u"C:/Music"_s, u"/a"_s } }),
+            u"/a/A/x.m4a"_s },
+        { "backslashes in a UNC location", u"\\\\nas\\music\\A\\x.m4a"_s,
+            with({ { u"//nas/music"_s, u"smb://nas/music"_s } }), u"smb://nas/music/A/x.m4a"_s },
+        { "drive NEW keeps the backslashes of the rest", u"C:\\Music\\A\\x.m4a"_s,
+            with({ { u"C:/Music"_s, u"D:\\M"_s } }), u"D:\\M\\A\\x.m4a"_s },
+        { "mixed separators, no rules", u"C:/M\\A/x.m4a"_s, {}, u"C:\\M\\A\\x.m4a"_s },
+        { "drive root alone", u"C:"_s, {}, u"C:\\"_s },
+        { "slash on a UNC location", u"//nas/music/A/x.m4a"_s, with({}, Absolute, {}, Slash),
+            u"//nas/music/A/x.m4a"_s },
+        { "backslash in a posix name, backslash separator", u"/M/AC\\DC.m4a"_s, with({}, Absolute, {}, Backslash),
+            u"\\M\\AC\\DC.m4a"_s },
+        { "line break in the rest", u"/Users/alex/Music/A\nB/x.m4a"_s, with(music), u"/m/A B/x.m4a"_s },
+        { "decomposed name in the rest", u"/Users/alex/Music/O\u0308/x.m4a"_s, with(music), u"/m/\u00d6/x.m4a"_s },
+        { "composed name in NEW", u"/Users/alex/Music/x.m4a"_s, with({ { u"/Users/alex/Music"_s, u"/M/O\u0308"_s } }),
+            u"/M/\u00d6/x.m4a"_s },
+
+        // Relative paths.
+        { "in the playlist's folder", u"/Users/alex/Music/Lists/x.m4a"_s, with(music, Relative, u"/m/Lists"_s),
+            u"x.m4a"_s },
+        { "the playlist's folder itself", u"/Users/alex/Music/Lists"_s, with(music, Relative, u"/m/Lists"_s), u"."_s },
+        { "the mapped folder is the playlist's", u"/Users/alex/Music"_s, with(music, Relative, u"/m"_s), u"."_s },
+        { "part of the way down the folder", u"/Users/alex/Music/A/C/x.m4a"_s, with(music, Relative, u"/m/A/B"_s),
+            u"../C/x.m4a"_s },
+        { "empty components on the way down", u"/Users/alex/Music//Lists//x.m4a"_s,
+            with(music, Relative, u"/m/Lists"_s), u"x.m4a"_s },
+        { "unmapped, beside the folder", u"/Users/alex/Music/x.m4a"_s, with({}, Relative, u"/Users/alex/Lists"_s),
+            u"../Music/x.m4a"_s },
+        { "unmapped, the root as the folder", u"/Users/x.m4a"_s, with({}, Relative, u"/"_s), u"Users/x.m4a"_s },
+        { "NEW beside the folder", u"/Users/alex/Music/A/x.m4a"_s, with(music, Relative, u"/srv/lists"_s),
+            u"../../m/A/x.m4a"_s },
+        { "drive NEW, the folder's name in another case", u"/Users/alex/Music/Lists/x.m4a"_s,
+            with({ { u"/Users/alex/Music"_s, u"D:/Media"_s } }, Relative, u"d:\\media\\LISTS"_s), u"x.m4a"_s },
+        { "drive NEW, beside the folder", u"/Users/alex/Music/A/x.m4a"_s,
+            with({ { u"/Users/alex/Music"_s, u"D:/Media"_s } }, Relative, u"D:/Media/Lists"_s), u"..\\A\\x.m4a"_s },
+        { "NEW a server without a share", u"/Users/alex/Music/music/A/x.m4a"_s,
+            with({ { u"/Users/alex/Music"_s, u"//nas"_s } }, Relative, u"//nas/music/Lists"_s), u"..\\A\\x.m4a"_s },
+        { "NEW a server, another share", u"/Users/alex/Music/other/x.m4a"_s,
+            with({ { u"/Users/alex/Music"_s, u"//nas"_s } }, Relative, u"//nas/music/Lists"_s),
+            u"\\\\nas\\other\\x.m4a"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pathFor(c.location, c.options), c.expected);
+    }
+}
+
+// Entries that are copied as they stand, written again in the chosen form, or taken apart, one after another in
+// one text, some of them far longer than a usual entry.
+TEST_F(PlayerPlaylistTest, EntriesOfEveryKindInOneText)
+{
+    const QString longDecomposed = QString(3000, u'\u00e9'); // three times as long in NFD
+    const QString longComposed = QString(3000, u'e') + QString(3000, u'\u0301');
+    const Playlist playlist(u"P"_s,
+        { track(u"Plain"_s, u"A"_s, 1, u"/M/a.m4a"_s), track(longDecomposed, u"\u00c5sa"_s, 2, u"/M/\u00e9.m4a"_s),
+            track(u"Empty component"_s, {}, 3, u"/M//b.m4a"_s), track(u"Radio"_s, {}, 4, u"http://r.example.org"_s),
+            track(u"Long path"_s, {}, -5, u"/M/"_s + longComposed + u".m4a"_s),
+            track(u"Last"_s, u"Z"_s, 6, u"/M/z.m4a"_s) });
+    for (const auto form : { Options::Normalization::NFC, Options::Normalization::NFD }) {
+        SCOPED_TRACE(int(form));
+        const QString::NormalizationForm qtForm
+            = form == Options::Normalization::NFC ? QString::NormalizationForm_C : QString::NormalizationForm_D;
+        const auto n = [&](const QString &text) { return text.normalized(qtForm); };
+        Options options = with({ { u"/M"_s, u"/N"_s } });
+        options.normalization = form;
+        options.includeStreams = true;
+        options.lineEnd = Options::LineEnd::CRLF;
+        const QString expected = u"#EXTM3U\r\n#PLAYLIST:P\r\n"_s + u"#EXTINF:1,A - Plain\r\n/N/a.m4a\r\n"_s
+            + u"#EXTINF:2,"_s + n(u"\u00c5sa"_s) + u" - "_s + n(longDecomposed) + u"\r\n"_s + n(u"/N/\u00e9.m4a"_s)
+            + u"\r\n"_s + u"#EXTINF:3,Empty component\r\n/N/b.m4a\r\n"_s
+            + u"#EXTINF:4,Radio\r\nhttp://r.example.org\r\n"_s + u"#EXTINF:-5,Long path\r\n"_s
+            + n(u"/N/"_s + longComposed + u".m4a"_s) + u"\r\n"_s + u"#EXTINF:6,Z - Last\r\n/N/z.m4a\r\n"_s;
+        EXPECT_EQ(PlayerPlaylist::makeText(playlist, options, nullptr), expected);
+    }
+}
+
+// Every character of the Basic Multilingual Plane in names, artists and paths, and every pair that composes: the
+// text says what Qt's normalisation says, whether a value is copied as it stands or normalised.
+TEST_F(PlayerPlaylistTest, EveryCharacterInEachForm)
+{
+    SongList songs;
+    // Runs of neighbouring characters, so that a character that changes beside its neighbour is seen there too.
+    constexpr char32_t run = 32;
+    for (char32_t first = 0xA0; first < 0x10000; first += run) {
+        QString text;
+        for (char32_t c = first; c < first + run && c < 0x10000; ++c) {
+            if (!QChar::isSurrogate(c))
+                text.append(QChar(char16_t(c)));
+        }
+        if (!text.isEmpty())
+            songs.append(track(text, text, 1, u"/M/"_s + text));
+    }
+    // Each character that decomposes, written as its parts: composed text must put them together again.
+    for (char32_t c = 0xA0; c < 0x10000; ++c) {
+        if (QChar::decompositionTag(c) == QChar::Canonical && QChar::decomposition(c).size() > 1) {
+            const QString parts = QChar::decomposition(c);
+            songs.append(track(parts, parts, 1, u"/M/"_s + parts));
+        }
+    }
+    const Playlist playlist(u"P"_s, songs);
+    for (const auto form : { Options::Normalization::NFC, Options::Normalization::NFD }) {
+        SCOPED_TRACE(int(form));
+        const QString::NormalizationForm qtForm
+            = form == Options::Normalization::NFC ? QString::NormalizationForm_C : QString::NormalizationForm_D;
+        Options options;
+        options.normalization = form;
+        const QStringList lines = PlayerPlaylist::makeText(playlist, options, nullptr).split(u'\n');
+        ASSERT_EQ(lines.size(), 3 + 2 * songs.size());
+        for (qsizetype i = 0; i < songs.size(); ++i) {
+            const QString &value = songs[i]->getName();
+            const QString written = value.normalized(qtForm);
+            ASSERT_EQ(lines[2 + 2 * i], u"#EXTINF:1,"_s + written + u" - "_s + written) << i;
+            ASSERT_EQ(lines[3 + 2 * i], QString(u"/M/"_s + value).normalized(qtForm)) << i;
+        }
+    }
+}
+
 TEST_F(PlayerPlaylistTest, StreamsIncludedAsTheyStand)
 {
     Options options = with({ { u"/M"_s, u"/N"_s } }, Relative, u"/N"_s, Backslash);
