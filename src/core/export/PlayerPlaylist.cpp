@@ -693,10 +693,10 @@ void askForRecord(const Song &song)
 
 void askForTexts(const Song &song)
 {
-    const QChar *location = song.getLocation().constData();
-    askFor(location);
-    askFor(location + 32);
-    askFor(location + 64);
+    // Within the text: a pointer past its end is not one the language lets us make.
+    const QString &location = song.getLocation();
+    for (qsizetype at = 0; at < location.size(); at += 32)
+        askFor(location.constData() + at);
     askFor(song.getName().constData());
     askFor(song.getArtist().constData());
 }
