@@ -473,7 +473,9 @@ void SLController::setUpControls()
             controlOf<slTextView>(row)->setString(stringFor(row.key));
             break;
         case Binding::PopUpByTag:
-            fillPageSizePopUp(controlOf<QComboBox>(row), integerFor(row.key), stringFor(row.key), 0);
+            // An integer setting, read as a string too: a value stored as "050" selects the item titled so.
+            fillPageSizePopUp(controlOf<QComboBox>(row), store().integerForKey(QString(row.key)),
+                store().stringForKey(QString(row.key)), 0);
             break;
         case Binding::PopUpByIndex:
             controlOf<QComboBox>(row)->setCurrentIndex(ExportFlow::delimiterIndex(integerFor(row.key)));
