@@ -1,6 +1,7 @@
 #include "SLController.h"
 
 #include "ColorWell.h"
+#include "ElidedLabel.h"
 #include "FieldSelectionSheet.h"
 #include "PrefsPanel.h"
 #include "core/export/Common.h"
@@ -354,7 +355,7 @@ void SLController::setUpLibraryControls()
     ui->mainLayout->insertWidget(ui->mainLayout->indexOf(ui->playlistRow) + 1, m_summaryLabel);
     connect(ui->playlistPopUp, &QComboBox::currentIndexChanged, this, &SLController::showPlaylistSummary);
 
-    m_libraryStatus = new QLabel(this);
+    m_libraryStatus = new ElidedLabel(this);
     m_libraryStatus->setObjectName(u"libraryStatusLabel"_s);
     m_libraryStatus->setContentsMargins(6, 0, 0, 0);
     m_exportStatus = new QLabel(this);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class ElidedLabel;
 class FieldSelectionSheet;
 class QComboBox;
 class QAction;
@@ -164,7 +165,7 @@ private:
     bool m_controlsLoaded = false;
     QMenu *m_recentMenu = nullptr;
     QLabel *m_summaryLabel = nullptr;
-    QLabel *m_libraryStatus = nullptr;
+    ElidedLabel *m_libraryStatus = nullptr;
     QLabel *m_exportStatus = nullptr;
     QPushButton *m_showInFolderButton = nullptr;
     QString m_lastExportFolder;
