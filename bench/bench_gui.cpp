@@ -152,23 +152,33 @@ int main(int argc, char **argv)
     };
     const auto pageSetIn = [](const QString &folder) -> QString { return folder + u"/Library.html"_s; };
 
-    QStringList windowOut;
-    for (int i = 0; i < repeat; ++i)
-        windowOut.append(pageSetIn(emptyFolder()));
-    const Run windowExport = measure(repeat, [&] { controller->savePanelDidEnd(windowOut.takeFirst()); });
-
-    // The command-line exporter's own steps after reading: building the playlist and writing it.
+    // The window's export, the command line's steps and the whole command line in turns, so that a change in
+    // the load of a shared machine falls on all three alike.
     const XMLAccessor library(libraryPath);
     const ExportFormat *html = ExportFormat::forCommandLineName(u"html");
-    QStringList cliOut;
-    for (int i = 0; i < 2 * repeat; ++i)
-        cliOut.append(pageSetIn(emptyFolder()));
-    const Run cliExport
-        = measure(repeat, [&] { html->save(cliOut.takeFirst(), *library.getPlaylist(u"Library"_s), false); });
-    const Run cliInAll = measure(repeat, [&] {
-        ExportCommand::run(QStringList { u"setlistry-export"_s, u"--library"_s, libraryPath, u"--settings"_s,
-            settingsPath, u"--playlist"_s, u"Library"_s, u"--format"_s, u"html"_s, u"--output"_s, cliOut.takeFirst() });
-    });
+    std::vector<double> windowTimes, cliTimes, cliInAllTimes;
+    double windowStall = 0;
+    StallMonitor monitor;
+    for (int i = 0; i < repeat; ++i) {
+        const QString windowOut = pageSetIn(emptyFolder());
+        monitor.start();
+        windowTimes.push_back(BenchSupport::times(1, [&] { controller->savePanelDidEnd(windowOut); }).front());
+        windowStall = std::max(windowStall, monitor.stop());
+
+        // The command-line exporter's own steps after reading: building the playlist and writing it.
+        const QString cliOut = pageSetIn(emptyFolder());
+        cliTimes.push_back(
+            BenchSupport::times(1, [&] { html->save(cliOut, *library.getPlaylist(u"Library"_s), false); }).front());
+
+        const QString cliInAllOut = pageSetIn(emptyFolder());
+        cliInAllTimes.push_back(BenchSupport::times(1, [&] {
+            ExportCommand::run(QStringList { u"setlistry-export"_s, u"--library"_s, libraryPath, u"--settings"_s,
+                settingsPath, u"--playlist"_s, u"Library"_s, u"--format"_s, u"html"_s, u"--output"_s, cliInAllOut });
+        }).front());
+    }
+    const Run windowExport { BenchSupport::median(windowTimes), windowStall };
+    const Run cliExport { BenchSupport::median(cliTimes), 0 };
+    const Run cliInAll { BenchSupport::median(cliInAllTimes), 0 };
     const int pages = int(QDir(dir.filePath(u"out1"_s)).entryList(QDir::Files).size());
 
     std::printf("bench_gui: %lld songs in the library, median of %d runs; stalls are the longest of all runs\n",
