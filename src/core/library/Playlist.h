@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <vector>
 
 // The library's "Tracks" dictionary, indexed by key for playlist building. Valid while the document it was
 // made from is alive.
@@ -19,13 +20,24 @@ public:
     PlistValue find(const QString &key) const;
     // The same for the key that is the decimal text of `id` ("12", "-3"; never "012" or "+12").
     PlistValue find(qint64 id) const;
-    qsizetype size() const { return m_byId.size() + m_byText.size(); }
+    qsizetype size() const { return m_idCount + m_byText.size(); }
 
 private:
+    struct IdSlot
+    {
+        qint64 id = 0;
+        qsizetype entry = 0; // 1 + the entry's index in m_tracks; 0 for an empty slot
+    };
+    IdSlot *idSlot(qint64 id);
+    const IdSlot *idSlot(qint64 id) const { return const_cast<TrackIndex *>(this)->idSlot(id); }
+
     PlistValue m_tracks;
     // Entry index in m_tracks by key. A library's keys are track ids, looked up as numbers: one text per track
-    // would be a million allocations in a large library. Any other key text is kept as text.
-    QHash<qint64, qsizetype> m_byId;
+    // would be a million allocations in a large library. Any other key text is kept as text. The ids are in
+    // one flat table (open addressing, at most half full), a million of them with no allocation each.
+    std::vector<IdSlot> m_byId;
+    int m_idShift = 64; // the slot of an id is the top bits of a multiple of it
+    qsizetype m_idCount = 0;
     QHash<QString, qsizetype> m_byText;
 };
 

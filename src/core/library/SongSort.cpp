@@ -110,6 +110,12 @@ void sortWithMainSort(SongList &songs)
 
 void sortByTrackNumber(SongList &songs)
 {
+    // Most albums are listed in track order already. The order is a consistent one, so a stable sort of a list
+    // already in it changes nothing.
+    const auto inOrder = std::is_sorted(
+        songs.cbegin(), songs.cend(), [](const SongPtr &a, const SongPtr &b) { return a->trackNumberSort(*b) < 0; });
+    if (inOrder)
+        return;
     mergeSort(songs, [](const SongPtr &a, const SongPtr &b) { return a->trackNumberSort(*b); });
 }
 
