@@ -2,7 +2,9 @@
 
 #include "SongSort.h"
 
+#include <algorithm>
 #include <bit>
+#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -46,22 +48,42 @@ TrackIndex::TrackIndex(const PlistValue &tracks)
     : m_tracks(tracks)
 {
     const qsizetype n = tracks.count();
+    // A key given twice resolves to the later entry, as a lookup in the dictionary would.
+    std::vector<IdSlot> ids;
+    ids.reserve(std::size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        // The key's own bytes: no text is made for a key that is a number, as a library's keys all are.
+        if (const std::optional<qint64> id = canonicalNumber(tracks.keyUtf8At(i)))
+            ids.push_back(IdSlot { *id, i + 1 });
+        else
+            m_byText.insert(tracks.keyAt(i), i);
+    }
+    if (ids.empty())
+        return;
+    const auto [least, most]
+        = std::minmax_element(ids.cbegin(), ids.cend(), [](const IdSlot &a, const IdSlot &b) { return a.id < b.id; });
+    const quint64 span = quint64(most->id) - quint64(least->id); // cannot overflow in unsigned arithmetic
+    if (span < 4 * quint64(ids.size()) + 64 && n < qsizetype(std::numeric_limits<quint32>::max())) {
+        m_denseFirst = least->id;
+        m_denseBy.assign(std::size_t(span) + 1, 0);
+        for (const IdSlot &id : ids) {
+            quint32 &entry = m_denseBy[std::size_t(quint64(id.id) - quint64(m_denseFirst))];
+            if (!entry)
+                ++m_idCount;
+            entry = quint32(id.entry);
+        }
+        return;
+    }
     std::size_t capacity = 16;
-    while (capacity < 2 * std::size_t(n))
+    while (capacity < 2 * ids.size())
         capacity *= 2;
     m_byId.resize(capacity);
     m_idShift = 64 - std::countr_zero(capacity);
-    // A key given twice resolves to the later entry, as a lookup in the dictionary would.
-    for (qsizetype i = 0; i < n; ++i) {
-        // The key's own bytes: no text is made for a key that is a number, as a library's keys all are.
-        if (const std::optional<qint64> id = canonicalNumber(tracks.keyUtf8At(i))) {
-            IdSlot *slot = idSlot(*id);
-            if (!slot->entry)
-                ++m_idCount;
-            *slot = IdSlot { *id, i + 1 };
-        } else {
-            m_byText.insert(tracks.keyAt(i), i);
-        }
+    for (const IdSlot &id : ids) {
+        IdSlot *slot = idSlot(id.id);
+        if (!slot->entry)
+            ++m_idCount;
+        *slot = id;
     }
 }
 
@@ -91,6 +113,12 @@ PlistValue TrackIndex::find(const QString &key) const
 
 PlistValue TrackIndex::find(qint64 id) const
 {
+    if (!m_denseBy.empty()) {
+        const quint64 at = quint64(id) - quint64(m_denseFirst);
+        if (at >= m_denseBy.size() || !m_denseBy[std::size_t(at)])
+            return PlistValue();
+        return m_tracks.valueAt(m_denseBy[std::size_t(at)] - 1);
+    }
     const IdSlot *slot = idSlot(id);
     if (!slot || !slot->entry)
         return PlistValue();
