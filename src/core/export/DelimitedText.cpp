@@ -8,6 +8,7 @@
 #include "core/settings/Preferences.h"
 #include "core/text/kwStringMethods.h"
 
+#include <QHash>
 #include <algorithm>
 #include <optional>
 
@@ -61,13 +62,38 @@ void appendCSVField(QString &line, const QString &value)
 
 void appendText(QString &line, const QString &value, Style style)
 {
-    if (style.csv)
+    if (style.csv) {
         appendCSVField(line, value);
+        return;
+    }
+    // Nearly every value has nothing to lay flat: one look at its characters, and it is appended as it is.
+    const auto needsFlattening = [&style](QChar c) {
+        return c.unicode() <= u'\r' && (c == u'\n' || c == u'\r' || (style.tabDelimited && c == u'\t'));
+    };
+    if (std::none_of(value.cbegin(), value.cend(), needsFlattening))
+        line += value;
     else
         line += flattened(value, style);
 }
 
-void appendValue(QString &line, const Song &song, std::optional<Field> field, Style style)
+// The size column's text of each byte count met before: sizes repeat across a large library, and making the
+// text anew (with its localised unit) costs far more than finding it.
+class SizeTexts
+{
+public:
+    const QString &of(quint32 kilobytes)
+    {
+        auto it = m_texts.constFind(kilobytes);
+        if (it == m_texts.cend())
+            it = m_texts.insert(kilobytes, kwStringMethods::kilobytesToMBString(kilobytes));
+        return *it;
+    }
+
+private:
+    QHash<quint32, QString> m_texts;
+};
+
+void appendValue(QString &line, const Song &song, std::optional<Field> field, Style style, SizeTexts &sizes)
 {
     if (!field)
         return; // a title that names no field: an empty cell, its delimiters still written
@@ -97,7 +123,7 @@ void appendValue(QString &line, const Song &song, std::optional<Field> field, St
     case Field::Size:
         // The record keeps the library's byte count in 32 bits; read as unsigned, files of 2 to 4 GiB whose
         // count went past the signed range still show their true size instead of a negative one.
-        line += kwStringMethods::kilobytesToMBString(quint32(song.getSize()) / 1024);
+        line += sizes.of(quint32(song.getSize()) / 1024);
         return;
     case Field::SampleRate:
     case Field::BitRate:
@@ -152,6 +178,20 @@ QString DelimitedText::makeText(const Playlist &playlist)
         separator = delimiter;
 
     QString text;
+    // Sized once up front, from the texts and a little for each other cell: growing a text of hundreds of
+    // megabytes step by step copies it over and over.
+    qsizetype size = 0;
+    for (const SongPtr &song : std::as_const(songs)) {
+        for (const std::optional<Field> &field : fields) {
+            if (field && FieldVocabulary::info(*field).isText)
+                size += FieldVocabulary::textValue(*song, *field).size();
+            else
+                size += 8;
+        }
+        size += fields.size() * separator.size() + lineEnd.size();
+    }
+    text.reserve(size);
+    SizeTexts sizes;
     // The titles as the list holds them, a title that names no field too: it heads the empty column it keeps.
     if (Preferences::boolFor(Preferences::prDTHeaderRow)) {
         for (qsizetype j = 0; j < fieldOrder.size(); ++j) {
@@ -163,7 +203,7 @@ QString DelimitedText::makeText(const Playlist &playlist)
     }
     for (const SongPtr &song : std::as_const(songs)) {
         for (qsizetype j = 0; j < fields.size(); ++j) {
-            appendValue(text, *song, fields[j], style);
+            appendValue(text, *song, fields[j], style, sizes);
             if (j + 1 < fields.size())
                 text += separator;
         }

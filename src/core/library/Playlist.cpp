@@ -63,7 +63,7 @@ TrackIndex::TrackIndex(const PlistValue &tracks)
     const auto [least, most]
         = std::minmax_element(ids.cbegin(), ids.cend(), [](const IdSlot &a, const IdSlot &b) { return a.id < b.id; });
     const quint64 span = quint64(most->id) - quint64(least->id); // cannot overflow in unsigned arithmetic
-    if (span < 4 * quint64(ids.size()) + 64 && n < qsizetype(std::numeric_limits<quint32>::max())) {
+    if (span < 8 * quint64(ids.size()) + 64 && n < qsizetype(std::numeric_limits<quint32>::max())) {
         m_denseFirst = least->id;
         m_denseBy.assign(std::size_t(span) + 1, 0);
         for (const IdSlot &id : ids) {
@@ -166,14 +166,23 @@ AlbumList Playlist::groupIntoAlbums(const SongList &songs)
     // The songs of one library share one copy of each album title (SongReader), so most are found by where
     // their title's characters are, without hashing or comparing the text; the same characters are the same
     // title.
+    // The tracks of an album mostly follow one another: the title of the song before is looked at first.
     QHash<std::pair<const QChar *, qsizetype>, qsizetype> byCharacters;
+    std::pair<const QChar *, qsizetype> previous(nullptr, 0);
+    qsizetype previousAlbum = -1;
     for (const SongPtr &song : songs) {
         const QString &album = song->getAlbum();
         if (album.isEmpty())
             continue;
         const std::pair<const QChar *, qsizetype> characters(album.constData(), album.size());
+        if (characters == previous) {
+            albums[previousAlbum].append(song);
+            continue;
+        }
+        previous = characters;
         auto known = byCharacters.constFind(characters);
         if (known != byCharacters.cend()) {
+            previousAlbum = *known;
             albums[*known].append(song);
             continue;
         }
@@ -184,6 +193,7 @@ AlbumList Playlist::groupIntoAlbums(const SongList &songs)
         } else {
             albums[*it].append(song);
         }
+        previousAlbum = *it;
         byCharacters.insert(characters, *it);
     }
     for (SongList &album : albums)

@@ -35,7 +35,8 @@ private:
     // Entry index in m_tracks by key. A library's keys are track ids, looked up as numbers: one text per track
     // would be a million allocations in a large library. Any other key text is kept as text. Ids that lie
     // close together, as a library's do, index an array directly (1 + the entry's index, 0 for none, at
-    // m_denseBy[id - m_denseFirst]); others go into one flat table (open addressing, at most half full).
+    // m_denseBy[id - m_denseFirst]), no larger than the table would be; others go into one flat table (open
+    // addressing, at most half full).
     std::vector<quint32> m_denseBy;
     qint64 m_denseFirst = 0;
     std::vector<IdSlot> m_byId;
