@@ -60,20 +60,23 @@ void appendCSVField(QString &line, const QString &value)
     line += u'"';
 }
 
+// Whether flattened() would change `value`. Nearly every value has nothing to lay flat: one look at its
+// characters, and it is written as it is.
+bool needsFlattening(const QString &value, Style style)
+{
+    return std::any_of(value.cbegin(), value.cend(), [&style](QChar c) {
+        return c.unicode() <= u'\r' && (c == u'\n' || c == u'\r' || (style.tabDelimited && c == u'\t'));
+    });
+}
+
 void appendText(QString &line, const QString &value, Style style)
 {
-    if (style.csv) {
+    if (style.csv)
         appendCSVField(line, value);
-        return;
-    }
-    // Nearly every value has nothing to lay flat: one look at its characters, and it is appended as it is.
-    const auto needsFlattening = [&style](QChar c) {
-        return c.unicode() <= u'\r' && (c == u'\n' || c == u'\r' || (style.tabDelimited && c == u'\t'));
-    };
-    if (std::none_of(value.cbegin(), value.cend(), needsFlattening))
-        line += value;
-    else
+    else if (needsFlattening(value, style))
         line += flattened(value, style);
+    else
+        line += value;
 }
 
 // The size column's text of each byte count met before: sizes repeat across a large library, and making the
@@ -139,6 +142,77 @@ void appendValue(QString &line, const Song &song, std::optional<Field> field, St
     }
 }
 
+// Writes straight into the text's own characters, sized ahead: a million songs of twenty cells are forty
+// million pieces, and the checks QString::append makes for each cost more than copying their characters.
+class Writer
+{
+public:
+    // Writes after what `text` holds, with room made for `expected` more characters (it grows past that).
+    Writer(QString &text, qsizetype expected)
+        : m_text(text)
+    {
+        const qsizetype used = text.size();
+        text.resize(used + std::max<qsizetype>(expected, 64));
+        m_at = text.data() + used;
+        m_end = text.data() + text.size();
+    }
+    // Cuts the text to what was written.
+    void finish() { m_text.resize(m_at - m_text.constData()); }
+
+    void put(QStringView s)
+    {
+        if (m_end - m_at < s.size())
+            grow(s.size());
+        std::copy(s.begin(), s.end(), m_at);
+        m_at += s.size();
+    }
+    // What kwStringMethods::appendInt(value, text, false) appends: nothing for 0.
+    void putNumber(int value)
+    {
+        if (value == 0)
+            return;
+        char16_t digits[12];
+        qsizetype at = std::size(digits);
+        quint32 magnitude = value < 0 ? 0 - quint32(value) : quint32(value);
+        do {
+            digits[--at] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0)
+            digits[--at] = u'-';
+        put(QStringView(digits + at, qsizetype(std::size(digits)) - at));
+    }
+
+private:
+    void grow(qsizetype n)
+    {
+        const qsizetype used = m_at - m_text.constData();
+        m_text.resize(std::max(used + n, 2 * m_text.size()));
+        m_at = m_text.data() + used;
+        m_end = m_text.data() + m_text.size();
+    }
+
+    QString &m_text;
+    QChar *m_at = nullptr;
+    QChar *m_end = nullptr;
+};
+
+bool isPlainNumber(Field field)
+{
+    switch (field) {
+    case Field::SampleRate:
+    case Field::BitRate:
+    case Field::Rating:
+    case Field::PlayCount:
+    case Field::TrackNumber:
+    case Field::Year:
+    case Field::BPM:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void DelimitedText::saveDTTo(const QString &path, const Playlist &playlist)
@@ -190,7 +264,6 @@ QString DelimitedText::makeText(const Playlist &playlist)
         }
         size += fields.size() * separator.size() + lineEnd.size();
     }
-    text.reserve(size);
     SizeTexts sizes;
     // The titles as the list holds them, a title that names no field too: it heads the empty column it keeps.
     if (Preferences::boolFor(Preferences::prDTHeaderRow)) {
@@ -201,13 +274,46 @@ QString DelimitedText::makeText(const Playlist &playlist)
         }
         text += lineEnd;
     }
+    // The texts and plain numbers are written at once; every other cell is made as it always is, in a small
+    // text of its own, and then copied.
+    enum class Cell { Empty, Text, Number, Other };
+    QList<Cell> cells;
+    for (const std::optional<Field> &field : fields) {
+        if (!field)
+            cells.append(Cell::Empty);
+        else if (!style.csv && FieldVocabulary::info(*field).isText)
+            cells.append(Cell::Text);
+        else if (isPlainNumber(*field))
+            cells.append(Cell::Number);
+        else
+            cells.append(Cell::Other);
+    }
+    QString cell;
+    Writer writer(text, size);
     for (const SongPtr &song : std::as_const(songs)) {
         for (qsizetype j = 0; j < fields.size(); ++j) {
-            appendValue(text, *song, fields[j], style, sizes);
+            switch (cells[j]) {
+            case Cell::Empty:
+                break;
+            case Cell::Text: {
+                const QString &value = FieldVocabulary::textValue(*song, *fields[j]);
+                writer.put(needsFlattening(value, style) ? flattened(value, style) : value);
+                break;
+            }
+            case Cell::Number:
+                writer.putNumber(FieldVocabulary::numberValue(*song, *fields[j]));
+                break;
+            case Cell::Other:
+                cell.resize(0);
+                appendValue(cell, *song, fields[j], style, sizes);
+                writer.put(cell);
+                break;
+            }
             if (j + 1 < fields.size())
-                text += separator;
+                writer.put(separator);
         }
-        text += lineEnd;
+        writer.put(lineEnd);
     }
+    writer.finish();
     return text;
 }
