@@ -26,7 +26,7 @@ struct Style
 void appendDiscPart(QString &line, int value)
 {
     if (value > 0)
-        line += kwStringMethods::intAsString(value);
+        kwStringMethods::appendDecimal(value, line);
     else
         line += u'?';
 }
@@ -116,7 +116,7 @@ void appendValue(QString &line, const Song &song, std::optional<Field> field, St
         if (style.csv)
             kwStringMethods::appendClockTime(song.getTime(), line);
         else
-            line += kwStringMethods::getTimeAsString(song.getTime());
+            kwStringMethods::appendTime(song.getTime(), line);
         return;
     case Field::DiscNumber:
         appendDiscPart(line, song.getDiscNumber());

@@ -128,8 +128,13 @@ PlistValue TrackIndex::find(qint64 id) const
 Playlist::Playlist(const QString &name, const SongList &songs)
     : m_name(name)
     , m_songs(songs)
-    , m_albums(groupIntoAlbums(songs))
 {
+}
+
+AlbumList Playlist::getAlbums() const
+{
+    std::call_once(m_albums->grouped, [this] { m_albums->list = groupIntoAlbums(m_songs); });
+    return m_albums->list;
 }
 
 Playlist Playlist::initWithDict(const PlistValue &dict, const TrackIndex &tracks)
@@ -154,7 +159,6 @@ Playlist Playlist::initWithDict(const PlistValue &dict, const TrackIndex &tracks
             track = tracks.find(trackID.int64Value());
         playlist.m_songs.append(std::make_shared<const Song>(reader.read(track)));
     }
-    playlist.m_albums = groupIntoAlbums(playlist.m_songs);
     return playlist;
 }
 

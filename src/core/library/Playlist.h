@@ -5,6 +5,8 @@
 
 #include <QHash>
 #include <QString>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 // The library's "Tracks" dictionary, indexed by key for playlist building. Valid while the document it was
@@ -58,7 +60,8 @@ public:
     // The name; a null QString when the playlist has no "Name".
     QString getName() const { return m_name; }
     SongList getSongs() const { return m_songs; }
-    AlbumList getAlbums() const { return m_albums; }
+    // Grouped when first asked for (most exports never ask); safe to ask from several threads at once.
+    AlbumList getAlbums() const;
 
     // Groups songs by exact album title in order of first appearance, each album in track-number order.
     static AlbumList groupIntoAlbums(const SongList &songs);
@@ -66,7 +69,14 @@ public:
 private:
     Playlist() = default;
 
+    struct Albums
+    {
+        std::once_flag grouped;
+        AlbumList list;
+    };
+
     QString m_name;
     SongList m_songs;
-    AlbumList m_albums;
+    // Shared by the copies of one playlist, which hold the same songs.
+    std::shared_ptr<Albums> m_albums = std::make_shared<Albums>();
 };
