@@ -197,6 +197,13 @@ private:
     QChar *m_end = nullptr;
 };
 
+void prefetch(const Song *song)
+{
+    const char *at = reinterpret_cast<const char *>(song);
+    for (std::size_t line = 0; line < sizeof(Song); line += 64)
+        __builtin_prefetch(at + line);
+}
+
 bool isPlainNumber(Field field)
 {
     switch (field) {
@@ -252,18 +259,10 @@ QString DelimitedText::makeText(const Playlist &playlist)
         separator = delimiter;
 
     QString text;
-    // Sized once up front, from the texts and a little for each other cell: growing a text of hundreds of
-    // megabytes step by step copies it over and over.
-    qsizetype size = 0;
-    for (const SongPtr &song : std::as_const(songs)) {
-        for (const std::optional<Field> &field : fields) {
-            if (field && FieldVocabulary::info(*field).isText)
-                size += FieldVocabulary::textValue(*song, *field).size();
-            else
-                size += 8;
-        }
-        size += fields.size() * separator.size() + lineEnd.size();
-    }
+    // Room for a typical line per song to start with; the text grows in place beyond it. A pass to measure
+    // every value first would cost nearly what writing them does: in sorted order each song is a fresh read
+    // from memory.
+    const qsizetype size = songs.size() * (fields.size() * (separator.size() + 12) + lineEnd.size());
     SizeTexts sizes;
     // The titles as the list holds them, a title that names no field too: it heads the empty column it keeps.
     if (Preferences::boolFor(Preferences::prDTHeaderRow)) {
@@ -290,7 +289,13 @@ QString DelimitedText::makeText(const Playlist &playlist)
     }
     QString cell;
     Writer writer(text, size);
-    for (const SongPtr &song : std::as_const(songs)) {
+    const qsizetype n = songs.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const SongPtr &song = songs.at(i);
+        // The records are read in sorted order, not in the order they lie in memory: asking for the one after
+        // next early hides most of the wait for it.
+        if (i + 2 < n)
+            prefetch(songs.at(i + 2).get());
         for (qsizetype j = 0; j < fields.size(); ++j) {
             switch (cells[j]) {
             case Cell::Empty:
