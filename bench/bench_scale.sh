@@ -2,7 +2,9 @@
 # The command-line exporter on one large library: --list, then the master playlist ("Library") as M3U, as
 # delimited text of every field sorted by three keys, and as song-based HTML pages. Each run is timed with
 # /usr/bin/time -v, and shown against --list of the same file in the same run: the ratio of the wall times,
-# and the peak memory as a fraction of the file's size.
+# and the peak memory as a fraction of the file's size. Each line ends with its goals and whether they were met:
+# --list in at most 2.5 s and 0.5x the file in memory; each export in at most 2x the --list time and 1x the
+# file in memory.
 #
 #   bench/bench_scale.sh [LIBRARY [BUILD_DIR [REPEAT]]]
 #
@@ -56,10 +58,22 @@ measure() {
     done
 }
 
+# row WHAT GOAL: GOAL is "list" (at most 2.5 s and 0.5x the file) or "export" (at most 2x the --list time
+# and 1x the file).
 row() {
-    awk -v what="$1" -v w="$wall" -v c="$cpu" -v r="$rss" -v lw="$listWall" -v lc="$listCpu" -v f="$fileBytes" \
-        'BEGIN { printf "  %-34s %7.2f s wall %6.2fx  %7.2f s cpu %6.2fx  %7.0f MB rss %5.2fx file\n",
-                 what, w, w / lw, c, c / lc, r / 1024, r * 1024 / f }'
+    awk -v what="$1" -v goal="$2" -v w="$wall" -v c="$cpu" -v r="$rss" -v lw="$listWall" -v lc="$listCpu" \
+        -v f="$fileBytes" 'BEGIN {
+            memory = r * 1024 / f
+            if (goal == "list") {
+                text = "goal <= 2.50 s, <= 0.50x file"
+                met = w <= 2.5 && memory <= 0.5
+            } else {
+                text = "goal <= 2.00x, <= 1.00x file"
+                met = w / lw <= 2 && memory <= 1
+            }
+            printf "  %-30s %6.2f s wall %5.2fx  %6.2f s cpu %5.2fx  %6.0f MB rss %4.2fx file   %s: %s\n",
+                what, w, w / lw, c, c / lc, r / 1024, memory, text, met ? "met" : "MISSED"
+        }'
 }
 
 echo "library: $library ($(awk -v f="$fileBytes" 'BEGIN { printf "%.0f MB", f / 1048576 }'))," \
@@ -67,10 +81,10 @@ echo "library: $library ($(awk -v f="$fileBytes" 'BEGIN { printf "%.0f MB", f / 
 measure --list --settings "$work/defaults.json"
 listWall=$wall
 listCpu=$cpu
-row "--list (baseline)"
+row "--list (baseline)" list
 measure --playlist Library --format m3u --output "$work/out/lib.m3u" --settings "$work/defaults.json"
-row "m3u, master playlist"
+row "m3u, master playlist" export
 measure --playlist Library --format txt --output "$work/out/lib.txt" --settings "$work/all-fields.json"
-row "txt, all fields, 3 sort keys"
+row "txt, all fields, 3 sort keys" export
 measure --playlist Library --format html --output "$work/out/lib.html" --settings "$work/defaults.json"
-row "html, song pages"
+row "html, song pages" export

@@ -24,6 +24,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -192,6 +194,30 @@ bool removeLinks(const QStringList &paths)
         }
     }
     return true;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool leakCheckedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool leakCheckedBuild = true;
+#else
+constexpr bool leakCheckedBuild = false;
+#endif
+#else
+constexpr bool leakCheckedBuild = false;
+#endif
+
+// Answers `status`, or ends the process with it when the options ask for that: output flushed, files already
+// closed, and the library and songs still held left to the system.
+int done(const ExportOptions &options, int status)
+{
+    if (options.endProcessWhenDone) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 // A file that leaves songs out says so, so that a skip is never silent; the exit status stays a success.
@@ -571,7 +597,7 @@ int run(const ExportOptions &options)
     if (options.command == ExportOptions::Command::List) {
         const QByteArray out = options.json ? playlistsAsJson(library) : playlistLines(library);
         std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-        return Success;
+        return done(options, Success);
     }
 
     const bool albumBased = options.albumBased || store.boolForKey(QString(Preferences::prHTMLAlbumBased));
@@ -590,10 +616,10 @@ int run(const ExportOptions &options)
         // no longer needed while the file is made.
         held.reset();
         tell(options.format->save(absolutePath(options.output), *playlist, albumBased));
-        return interaction.alertCount() == 0 ? Success : Failure;
+        return done(options, interaction.alertCount() == 0 ? Success : Failure);
     }
 
-    return exportAll(library, options, albumBased, interaction);
+    return done(options, exportAll(library, options, albumBased, interaction));
 }
 
 int run(const QStringList &arguments)
@@ -602,6 +628,16 @@ int run(const QStringList &arguments)
     if (const int *status = std::get_if<int>(&parsed))
         return *status;
     return run(std::get<ExportOptions>(parsed));
+}
+
+int runToEnd(const QStringList &arguments)
+{
+    std::variant<ExportOptions, int> parsed = parseArguments(arguments);
+    ExportOptions *options = std::get_if<ExportOptions>(&parsed);
+    if (!options)
+        return std::get<int>(parsed);
+    options->endProcessWhenDone = !leakCheckedBuild;
+    return run(*options);
 }
 
 } // namespace ExportCommand

@@ -35,5 +35,8 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments);
 int run(const ExportOptions &options);
 // parseArguments(), then run().
 int run(const QStringList &arguments);
+// The same, for the program itself: ends the process with the exit status once the command is done. A build
+// that checks for leaks frees everything and answers the status instead, so that a leak is still found.
+int runToEnd(const QStringList &arguments);
 
 } // namespace ExportCommand

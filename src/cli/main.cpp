@@ -8,5 +8,5 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("setlistry-export"));
     QCoreApplication::setOrganizationName(QStringLiteral("Setlistry"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SETLISTRY_VERSION));
-    return ExportCommand::run(QCoreApplication::arguments());
+    return ExportCommand::runToEnd(QCoreApplication::arguments());
 }

@@ -8,6 +8,7 @@
 #include "core/settings/Preferences.h"
 #include "core/text/kwStringMethods.h"
 
+#include <QHash>
 #include <algorithm>
 #include <optional>
 
@@ -25,7 +26,7 @@ struct Style
 void appendDiscPart(QString &line, int value)
 {
     if (value > 0)
-        line += kwStringMethods::intAsString(value);
+        kwStringMethods::appendDecimal(value, line);
     else
         line += u'?';
 }
@@ -59,15 +60,43 @@ void appendCSVField(QString &line, const QString &value)
     line += u'"';
 }
 
+// Whether flattened() would change `value`. Nearly every value has nothing to lay flat: one look at its
+// characters, and it is written as it is.
+bool needsFlattening(const QString &value, Style style)
+{
+    return std::any_of(value.cbegin(), value.cend(), [&style](QChar c) {
+        return c.unicode() <= u'\r' && (c == u'\n' || c == u'\r' || (style.tabDelimited && c == u'\t'));
+    });
+}
+
 void appendText(QString &line, const QString &value, Style style)
 {
     if (style.csv)
         appendCSVField(line, value);
-    else
+    else if (needsFlattening(value, style))
         line += flattened(value, style);
+    else
+        line += value;
 }
 
-void appendValue(QString &line, const Song &song, std::optional<Field> field, Style style)
+// The size column's text of each byte count met before: sizes repeat across a large library, and making the
+// text anew (with its localised unit) costs far more than finding it.
+class SizeTexts
+{
+public:
+    const QString &of(quint32 kilobytes)
+    {
+        auto it = m_texts.constFind(kilobytes);
+        if (it == m_texts.cend())
+            it = m_texts.insert(kilobytes, kwStringMethods::kilobytesToMBString(kilobytes));
+        return *it;
+    }
+
+private:
+    QHash<quint32, QString> m_texts;
+};
+
+void appendValue(QString &line, const Song &song, std::optional<Field> field, Style style, SizeTexts &sizes)
 {
     if (!field)
         return; // a title that names no field: an empty cell, its delimiters still written
@@ -87,7 +116,7 @@ void appendValue(QString &line, const Song &song, std::optional<Field> field, St
         if (style.csv)
             kwStringMethods::appendClockTime(song.getTime(), line);
         else
-            line += kwStringMethods::getTimeAsString(song.getTime());
+            kwStringMethods::appendTime(song.getTime(), line);
         return;
     case Field::DiscNumber:
         appendDiscPart(line, song.getDiscNumber());
@@ -97,7 +126,7 @@ void appendValue(QString &line, const Song &song, std::optional<Field> field, St
     case Field::Size:
         // The record keeps the library's byte count in 32 bits; read as unsigned, files of 2 to 4 GiB whose
         // count went past the signed range still show their true size instead of a negative one.
-        line += kwStringMethods::kilobytesToMBString(quint32(song.getSize()) / 1024);
+        line += sizes.of(quint32(song.getSize()) / 1024);
         return;
     case Field::SampleRate:
     case Field::BitRate:
@@ -110,6 +139,84 @@ void appendValue(QString &line, const Song &song, std::optional<Field> field, St
         return;
     case Field::DiscCount:
         break; // never a column of its own: "Disc Count" is not among the titles the cells are looked up in
+    }
+}
+
+// Writes straight into the text's own characters, sized ahead: a million songs of twenty cells are forty
+// million pieces, and the checks QString::append makes for each cost more than copying their characters.
+class Writer
+{
+public:
+    // Writes after what `text` holds, with room made for `expected` more characters (it grows past that).
+    Writer(QString &text, qsizetype expected)
+        : m_text(text)
+    {
+        const qsizetype used = text.size();
+        text.resize(used + std::max<qsizetype>(expected, 64));
+        m_at = text.data() + used;
+        m_end = text.data() + text.size();
+    }
+    // Cuts the text to what was written.
+    void finish() { m_text.resize(m_at - m_text.constData()); }
+
+    void put(QStringView s)
+    {
+        if (m_end - m_at < s.size())
+            grow(s.size());
+        std::copy(s.begin(), s.end(), m_at);
+        m_at += s.size();
+    }
+    // What kwStringMethods::appendInt(value, text, false) appends: nothing for 0.
+    void putNumber(int value)
+    {
+        if (value == 0)
+            return;
+        char16_t digits[12];
+        qsizetype at = std::size(digits);
+        quint32 magnitude = value < 0 ? 0 - quint32(value) : quint32(value);
+        do {
+            digits[--at] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0)
+            digits[--at] = u'-';
+        put(QStringView(digits + at, qsizetype(std::size(digits)) - at));
+    }
+
+private:
+    void grow(qsizetype n)
+    {
+        const qsizetype used = m_at - m_text.constData();
+        m_text.resize(std::max(used + n, 2 * m_text.size()));
+        m_at = m_text.data() + used;
+        m_end = m_text.data() + m_text.size();
+    }
+
+    QString &m_text;
+    QChar *m_at = nullptr;
+    QChar *m_end = nullptr;
+};
+
+void prefetch(const Song *song)
+{
+    const char *at = reinterpret_cast<const char *>(song);
+    for (std::size_t line = 0; line < sizeof(Song); line += 64)
+        __builtin_prefetch(at + line);
+}
+
+bool isPlainNumber(Field field)
+{
+    switch (field) {
+    case Field::SampleRate:
+    case Field::BitRate:
+    case Field::Rating:
+    case Field::PlayCount:
+    case Field::TrackNumber:
+    case Field::Year:
+    case Field::BPM:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -152,6 +259,11 @@ QString DelimitedText::makeText(const Playlist &playlist)
         separator = delimiter;
 
     QString text;
+    // Room for a typical line per song to start with; the text grows in place beyond it. A pass to measure
+    // every value first would cost nearly what writing them does: in sorted order each song is a fresh read
+    // from memory.
+    const qsizetype size = songs.size() * (fields.size() * (separator.size() + 12) + lineEnd.size());
+    SizeTexts sizes;
     // The titles as the list holds them, a title that names no field too: it heads the empty column it keeps.
     if (Preferences::boolFor(Preferences::prDTHeaderRow)) {
         for (qsizetype j = 0; j < fieldOrder.size(); ++j) {
@@ -161,13 +273,52 @@ QString DelimitedText::makeText(const Playlist &playlist)
         }
         text += lineEnd;
     }
-    for (const SongPtr &song : std::as_const(songs)) {
-        for (qsizetype j = 0; j < fields.size(); ++j) {
-            appendValue(text, *song, fields[j], style);
-            if (j + 1 < fields.size())
-                text += separator;
-        }
-        text += lineEnd;
+    // The texts and plain numbers are written at once; every other cell is made as it always is, in a small
+    // text of its own, and then copied.
+    enum class Cell { Empty, Text, Number, Other };
+    QList<Cell> cells;
+    for (const std::optional<Field> &field : fields) {
+        if (!field)
+            cells.append(Cell::Empty);
+        else if (!style.csv && FieldVocabulary::info(*field).isText)
+            cells.append(Cell::Text);
+        else if (isPlainNumber(*field))
+            cells.append(Cell::Number);
+        else
+            cells.append(Cell::Other);
     }
+    QString cell;
+    Writer writer(text, size);
+    const qsizetype n = songs.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const SongPtr &song = songs.at(i);
+        // The records are read in sorted order, not in the order they lie in memory: asking for the one after
+        // next early hides most of the wait for it.
+        if (i + 2 < n)
+            prefetch(songs.at(i + 2).get());
+        for (qsizetype j = 0; j < fields.size(); ++j) {
+            switch (cells[j]) {
+            case Cell::Empty:
+                break;
+            case Cell::Text: {
+                const QString &value = FieldVocabulary::textValue(*song, *fields[j]);
+                writer.put(needsFlattening(value, style) ? flattened(value, style) : value);
+                break;
+            }
+            case Cell::Number:
+                writer.putNumber(FieldVocabulary::numberValue(*song, *fields[j]));
+                break;
+            case Cell::Other:
+                cell.resize(0);
+                appendValue(cell, *song, fields[j], style, sizes);
+                writer.put(cell);
+                break;
+            }
+            if (j + 1 < fields.size())
+                writer.put(separator);
+        }
+        writer.put(lineEnd);
+    }
+    writer.finish();
     return text;
 }

@@ -5,6 +5,9 @@
 
 #include <QHash>
 #include <QString>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 // The library's "Tracks" dictionary, indexed by key for playlist building. Valid while the document it was
 // made from is alive.
@@ -19,13 +22,28 @@ public:
     PlistValue find(const QString &key) const;
     // The same for the key that is the decimal text of `id` ("12", "-3"; never "012" or "+12").
     PlistValue find(qint64 id) const;
-    qsizetype size() const { return m_byId.size() + m_byText.size(); }
+    qsizetype size() const { return m_idCount + m_byText.size(); }
 
 private:
+    struct IdSlot
+    {
+        qint64 id = 0;
+        qsizetype entry = 0; // 1 + the entry's index in m_tracks; 0 for an empty slot
+    };
+    IdSlot *idSlot(qint64 id);
+    const IdSlot *idSlot(qint64 id) const { return const_cast<TrackIndex *>(this)->idSlot(id); }
+
     PlistValue m_tracks;
     // Entry index in m_tracks by key. A library's keys are track ids, looked up as numbers: one text per track
-    // would be a million allocations in a large library. Any other key text is kept as text.
-    QHash<qint64, qsizetype> m_byId;
+    // would be a million allocations in a large library. Any other key text is kept as text. Ids that lie
+    // close together, as a library's do, index an array directly (1 + the entry's index, 0 for none, at
+    // m_denseBy[id - m_denseFirst]), no larger than the table would be; others go into one flat table (open
+    // addressing, at most half full).
+    std::vector<quint32> m_denseBy;
+    qint64 m_denseFirst = 0;
+    std::vector<IdSlot> m_byId;
+    int m_idShift = 64; // the slot of an id is the top bits of a multiple of it
+    qsizetype m_idCount = 0;
     QHash<QString, qsizetype> m_byText;
 };
 
@@ -42,7 +60,8 @@ public:
     // The name; a null QString when the playlist has no "Name".
     QString getName() const { return m_name; }
     SongList getSongs() const { return m_songs; }
-    AlbumList getAlbums() const { return m_albums; }
+    // Grouped when first asked for (most exports never ask); safe to ask from several threads at once.
+    AlbumList getAlbums() const;
 
     // Groups songs by exact album title in order of first appearance, each album in track-number order.
     static AlbumList groupIntoAlbums(const SongList &songs);
@@ -50,7 +69,14 @@ public:
 private:
     Playlist() = default;
 
+    struct Albums
+    {
+        std::once_flag grouped;
+        AlbumList list;
+    };
+
     QString m_name;
     SongList m_songs;
-    AlbumList m_albums;
+    // Shared by the copies of one playlist, which hold the same songs.
+    std::shared_ptr<Albums> m_albums = std::make_shared<Albums>();
 };

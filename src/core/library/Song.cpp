@@ -5,19 +5,12 @@
 #include "core/plist/PropertyList.h"
 #include "core/settings/ExportChoices.h"
 
+#include <algorithm>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString text(const PlistValue &dict, QLatin1StringView key)
-{
-    return dict.value(key).toString();
-}
-
-int number(const PlistValue &dict, QLatin1StringView key)
-{
-    return dict.value(key).intValue();
-}
 
 int sign(int c)
 {
@@ -36,24 +29,30 @@ bool isDriveAt(const QString &s, qsizetype i)
         && (i + 2 == s.size() || s[i + 2] == u'/' || s[i + 2] == u'\\');
 }
 
-// The path part of a "file:" URL, still escaped, in the form the file system names it.
-QString nativePathOfFileURL(const QString &url)
+// The path part of a "file:" URL, still escaped, in the form the file system names it: what comes before it
+// is cut off the text in place.
+void keepNativePathOfFileURL(QString &url)
 {
     constexpr qsizetype scheme = 5; // "file:"
-    if (url.mid(scheme, 2) != "//"_L1)
-        return url.mid(scheme); // "file:/a/b": no authority at all
+    if (QStringView(url).mid(scheme, 2) != "//"_L1) {
+        url.remove(0, scheme); // "file:/a/b": no authority at all
+        return;
+    }
     const qsizetype hostStart = scheme + 2;
     qsizetype pathStart = url.indexOf(u'/', hostStart);
     if (pathStart < 0)
         pathStart = url.size();
     const QStringView host = QStringView(url).sliced(hostStart, pathStart - hostStart);
-    const QStringView path = QStringView(url).sliced(pathStart);
-    if (!host.isEmpty() && host.compare("localhost"_L1, Qt::CaseInsensitive) != 0)
-        return "//"_L1 + host + path; // a file on another machine is its UNC path
+    if (!host.isEmpty() && host.compare("localhost"_L1, Qt::CaseInsensitive) != 0) {
+        url.remove(0, scheme); // a file on another machine is its UNC path, "//host/path"
+        return;
+    }
     // "file:///C:/x" names the drive, not a folder "C:" below "/".
-    if (path.size() >= 3 && isDriveAt(url, pathStart + 1))
-        return path.sliced(1).toString();
-    return path.toString(); // "/a/b", or "//server/share/..." when the path itself is a UNC path
+    if (url.size() - pathStart >= 3 && isDriveAt(url, pathStart + 1)) {
+        url.remove(0, pathStart + 1);
+        return;
+    }
+    url.remove(0, pathStart); // "/a/b", or "//server/share/..." when the path itself is a UNC path
 }
 
 int hexValue(QChar c)
@@ -119,33 +118,95 @@ int decodeEscapedUTF8(const QString &s, qsizetype i, char32_t &codePoint)
 }
 
 // Every escape that is part of a valid UTF-8 sequence decoded; every other character, "+" and escapes that
-// decode to no character included, kept as written. One pass: this runs for every track of the library.
-QString percentDecoded(const QString &s)
+// decode to no character included, kept as written. One pass, in place (a decoded escape is never longer than
+// what it replaces): this runs for every track of the library.
+void percentDecode(QString &s)
 {
     qsizetype i = s.indexOf(u'%');
     if (i < 0)
-        return s;
-    QString out;
-    out.reserve(s.size());
-    out.append(QStringView(s).first(i));
-    while (i < s.size()) {
+        return;
+    const qsizetype n = s.size();
+    QChar *out = s.data();
+    qsizetype written = i;
+    while (i < n) {
         char32_t codePoint = 0;
         const int length = s[i] == u'%' ? decodeEscapedUTF8(s, i, codePoint) : 0;
         if (length == 0) {
-            out.append(s[i]);
+            out[written++] = s[i];
             ++i;
             continue;
         }
         if (QChar::requiresSurrogates(codePoint)) {
-            out.append(QChar::highSurrogate(codePoint));
-            out.append(QChar::lowSurrogate(codePoint));
+            out[written++] = QChar::highSurrogate(codePoint);
+            out[written++] = QChar::lowSurrogate(codePoint);
         } else {
-            out.append(QChar(char16_t(codePoint)));
+            out[written++] = QChar(char16_t(codePoint));
         }
         i += 3 * length;
     }
-    return out;
+    s.truncate(written);
 }
+
+// The location of a track from its "Location" text, which is changed into it.
+void makeLocation(QString &url)
+{
+    if (!url.startsWith("file:"_L1, Qt::CaseInsensitive))
+        return; // a stream address (or anything else) is the library's own text, untouched
+    keepNativePathOfFileURL(url);
+    percentDecode(url);
+}
+
+// A quick hash of a short text, for the table of shared texts; every bit of the text reaches the low bits that
+// pick the slot.
+quint64 hashOfBytes(QByteArrayView bytes)
+{
+    constexpr quint64 k = 0x9E3779B97F4A7C15ull;
+    const char *p = bytes.data();
+    std::size_t n = std::size_t(bytes.size());
+    quint64 h = quint64(n) * k;
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * k;
+        h ^= h >> 29;
+    }
+    if (n) {
+        quint64 w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * k;
+    }
+    h ^= h >> 32;
+    h *= k;
+    return h ^ (h >> 29);
+}
+
+// The keys a song reads, in the order Song::fromValues() takes their values.
+enum TrackKey {
+    KeyArtist,
+    KeyAlbum,
+    KeyName,
+    KeyGenre,
+    KeyLocation,
+    KeyComposer,
+    KeyComments,
+    KeyKind,
+    KeySampleRate,
+    KeyTotalTime,
+    KeyBitRate,
+    KeyRating,
+    KeyPlayCount,
+    KeyTrackNumber,
+    KeyYear,
+    KeyBPM,
+    KeyDiscNumber,
+    KeyDiscCount,
+    KeySize,
+    TrackKeyCount
+};
+
+const QLatin1StringView trackKeys[TrackKeyCount] = { "Artist"_L1, "Album"_L1, "Name"_L1, "Genre"_L1, "Location"_L1,
+    "Composer"_L1, "Comments"_L1, "Kind"_L1, "Sample Rate"_L1, "Total Time"_L1, "Bit Rate"_L1, "Rating"_L1,
+    "Play Count"_L1, "Track Number"_L1, "Year"_L1, "BPM"_L1, "Disc Number"_L1, "Disc Count"_L1, "Size"_L1 };
 
 } // namespace
 
@@ -172,61 +233,101 @@ Song::Song(const Values &v)
 {
 }
 
-Song Song::initWithDict(const PlistValue &dict)
-{
-    return initWithDict(dict, nullptr);
-}
-
-Song Song::initWithDict(const PlistValue &dict, QSet<QString> &sharedTexts)
-{
-    return initWithDict(dict, &sharedTexts);
-}
-
-Song Song::initWithDict(const PlistValue &dict, QSet<QString> *sharedTexts)
+template<typename Shared> Song Song::fromValues(const PlistValue *v, Shared &&shared)
 {
     Song song;
+    song.m_artist = shared(v[KeyArtist]);
+    song.m_album = shared(v[KeyAlbum]);
+    song.m_name = v[KeyName].toString();
+    song.m_genre = shared(v[KeyGenre]);
+    if (!v[KeyLocation].isNone()) {
+        song.m_location = v[KeyLocation].toString();
+        makeLocation(song.m_location);
+    }
+    song.m_composer = shared(v[KeyComposer]);
+    song.m_comments = v[KeyComments].toString();
+    song.m_kind = shared(v[KeyKind]);
+    song.m_sampleRate = v[KeySampleRate].intValue();
+    song.m_time = v[KeyTotalTime].intValue() / 1000;
+    song.m_bitRate = v[KeyBitRate].intValue();
+    song.m_rating = v[KeyRating].intValue() / 20;
+    song.m_playcount = v[KeyPlayCount].intValue();
+    song.m_trackNumber = v[KeyTrackNumber].intValue();
+    song.m_year = v[KeyYear].intValue();
+    song.m_bpm = v[KeyBPM].intValue();
+    song.m_discNumber = v[KeyDiscNumber].intValue();
+    song.m_discCount = v[KeyDiscCount].intValue();
+    song.m_size = v[KeySize].intValue();
+    return song;
+}
+
+Song Song::initWithDict(const PlistValue &dict)
+{
     if (!dict.isDict())
-        return song;
+        return Song();
+    const PlistKeyTable keys(dict, trackKeys);
+    PlistValue values[TrackKeyCount];
+    keys.read(dict, values);
+    return fromValues(values, [](const PlistValue &value) { return value.toString(); });
+}
+
+SongReader::SongReader(const PlistValue &inDocument)
+    : m_keys(inDocument, trackKeys)
+{
+}
+
+Song SongReader::read(const PlistValue &dict)
+{
+    if (!dict.isDict())
+        return Song();
+    PlistValue values[TrackKeyCount];
+    m_keys.read(dict, values);
+    return Song::fromValues(values, [this](const PlistValue &value) { return shared(value); });
+}
+
+QString SongReader::shared(const PlistValue &value)
+{
     // A text read again for every track of an album or an artist is kept once: a million-track library
     // otherwise holds hundreds of thousands of copies of the same few names.
-    const auto shared = [sharedTexts](const PlistValue &dict, QLatin1StringView key) -> QString {
-        QString value = text(dict, key);
-        if (!sharedTexts || value.isEmpty())
-            return value;
-        auto it = sharedTexts->constFind(value);
-        if (it == sharedTexts->cend())
-            it = sharedTexts->insert(value);
-        return *it;
-    };
-    song.m_artist = shared(dict, "Artist"_L1);
-    song.m_album = shared(dict, "Album"_L1);
-    song.m_name = text(dict, "Name"_L1);
-    song.m_genre = shared(dict, "Genre"_L1);
-    const PlistValue location = dict.value("Location"_L1);
-    if (!location.isNone())
-        song.m_location = locationFromURL(location.toString());
-    song.m_composer = shared(dict, "Composer"_L1);
-    song.m_comments = text(dict, "Comments"_L1);
-    song.m_kind = shared(dict, "Kind"_L1);
-    song.m_sampleRate = number(dict, "Sample Rate"_L1);
-    song.m_time = number(dict, "Total Time"_L1) / 1000;
-    song.m_bitRate = number(dict, "Bit Rate"_L1);
-    song.m_rating = number(dict, "Rating"_L1) / 20;
-    song.m_playcount = number(dict, "Play Count"_L1);
-    song.m_trackNumber = number(dict, "Track Number"_L1);
-    song.m_year = number(dict, "Year"_L1);
-    song.m_bpm = number(dict, "BPM"_L1);
-    song.m_discNumber = number(dict, "Disc Number"_L1);
-    song.m_discCount = number(dict, "Disc Count"_L1);
-    song.m_size = number(dict, "Size"_L1);
-    return song;
+    const QByteArrayView bytes = value.utf8();
+    if (bytes.isEmpty())
+        return value.toString();
+    if (2 * (m_sharedCount + 1) > m_shared.size())
+        growShared();
+    const quint64 hash = hashOfBytes(bytes);
+    const std::size_t mask = m_shared.size() - 1;
+    for (std::size_t slot = std::size_t(hash) & mask;; slot = (slot + 1) & mask) {
+        SharedText &entry = m_shared[slot];
+        if (entry.bytes.isNull()) {
+            entry = SharedText { hash, bytes, value.toString() };
+            ++m_sharedCount;
+            return entry.text;
+        }
+        if (entry.hash == hash && entry.bytes == bytes)
+            return entry.text;
+    }
+}
+
+void SongReader::growShared()
+{
+    std::vector<SharedText> old(std::max<std::size_t>(64, 2 * m_shared.size()));
+    old.swap(m_shared);
+    const std::size_t mask = m_shared.size() - 1;
+    for (SharedText &entry : old) {
+        if (entry.bytes.isNull())
+            continue;
+        std::size_t slot = std::size_t(entry.hash) & mask;
+        while (!m_shared[slot].bytes.isNull())
+            slot = (slot + 1) & mask;
+        m_shared[slot] = std::move(entry);
+    }
 }
 
 QString Song::locationFromURL(const QString &url)
 {
-    if (!url.startsWith("file:"_L1, Qt::CaseInsensitive))
-        return url; // a stream address (or anything else) is the library's own text, untouched
-    return percentDecoded(nativePathOfFileURL(url));
+    QString location = url;
+    makeLocation(location);
+    return location;
 }
 
 int Song::alphanumericSort(const QString &x, const QString &y)

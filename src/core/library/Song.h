@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/fields/FieldVocabulary.h"
+#include "core/plist/PropertyList.h"
 
+#include <QByteArrayView>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <memory>
-
-class PlistValue;
+#include <vector>
 
 // One library track, built once from its track dictionary and never changed.
 class Song
@@ -16,11 +16,8 @@ public:
     Song() = default; // the empty record: every text "", every number 0
 
     // Fills every field from one track dictionary of the library; a none value gives the empty record.
+    // SongReader builds the same records for many tracks at a time.
     static Song initWithDict(const PlistValue &dict);
-    // The same, the texts that many tracks share (artist, album, genre, kind, composer) taken from
-    // `sharedTexts` when an equal one is there, and added to it otherwise: built for a whole playlist, the
-    // songs then hold one copy of each such text instead of one per song.
-    static Song initWithDict(const PlistValue &dict, QSet<QString> &sharedTexts);
 
     // The location of a track from the library's "Location" value. A "file:" URL becomes the path the file
     // system names: "file://localhost/a" and "file:///a" give "/a", a drive letter loses the slash before it
@@ -70,7 +67,10 @@ public:
     explicit Song(const Values &v);
 
 private:
-    static Song initWithDict(const PlistValue &dict, QSet<QString> *sharedTexts);
+    friend class SongReader;
+    // The song from the values of SongReader's keys, in the order it lists them; `shared` gives the text of a
+    // value that many tracks hold.
+    template<typename Shared> static Song fromValues(const PlistValue *values, Shared &&shared);
 
     QString m_artist;
     QString m_album;
@@ -91,6 +91,35 @@ private:
     int m_discNumber = 0;
     int m_discCount = 0;
     int m_size = 0;
+};
+
+// Builds the songs of many track dictionaries of one document, as Song::initWithDict() would one by one: the
+// track keys are resolved once, and each text that many tracks share (artist, album, genre, kind, composer)
+// is decoded once and held by every song that has it, instead of one copy per song.
+class SongReader
+{
+public:
+    // For the dictionaries of the document `inDocument` belongs to; valid while that document is alive.
+    explicit SongReader(const PlistValue &inDocument);
+
+    Song read(const PlistValue &dict);
+
+private:
+    QString shared(const PlistValue &value);
+    void growShared();
+
+    // The shared texts by the document's own bytes, so that no text is decoded to find one: open addressing,
+    // a power-of-two table at most half full.
+    struct SharedText
+    {
+        quint64 hash = 0;
+        QByteArrayView bytes;
+        QString text;
+    };
+
+    PlistKeyTable m_keys;
+    std::vector<SharedText> m_shared;
+    std::size_t m_sharedCount = 0;
 };
 
 // Records are shared by every list that holds them.

@@ -36,8 +36,18 @@ PreparedEntry prepare(Field field, const SongList &songs)
     }
     QHash<QString, int> ids;
     QList<QString> distinct;
+    // Songs that follow one another often hold the very same text (one album's tracks share one copy of its
+    // title and artist): then it is the same value, found without hashing it.
+    const QChar *previous = nullptr;
+    qsizetype previousSize = -1;
     for (qsizetype i = 0; i < n; ++i) {
         const QString &value = FieldVocabulary::textValue(*songs[i], field);
+        if (i > 0 && value.constData() == previous && value.size() == previousSize) {
+            entry.identity[size_t(i)] = entry.identity[size_t(i - 1)];
+            continue;
+        }
+        previous = value.constData();
+        previousSize = value.size();
         auto it = ids.constFind(value);
         if (it == ids.cend()) {
             it = ids.insert(value, int(distinct.size()));
@@ -110,6 +120,12 @@ void sortWithMainSort(SongList &songs)
 
 void sortByTrackNumber(SongList &songs)
 {
+    // Most albums are listed in track order already. The order is a consistent one, so a stable sort of a list
+    // already in it changes nothing.
+    const auto inOrder = std::is_sorted(
+        songs.cbegin(), songs.cend(), [](const SongPtr &a, const SongPtr &b) { return a->trackNumberSort(*b) < 0; });
+    if (inOrder)
+        return;
     mergeSort(songs, [](const SongPtr &a, const SongPtr &b) { return a->trackNumberSort(*b); });
 }
 

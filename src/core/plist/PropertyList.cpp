@@ -59,6 +59,22 @@ QString decode(const char *p, std::size_t n)
     return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(p, qsizetype(n));
 }
 
+quint32 findLatin1Key(const PropertyListDocument &doc, QLatin1StringView key)
+{
+    const char *text = key.data();
+    std::size_t size = std::size_t(key.size());
+    KeyBuffer utf8;
+    if (std::any_of(text, text + size, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        for (std::size_t i = 0; i < size; ++i) {
+            char buf[4];
+            utf8.append(buf, qsizetype(encodeUtf8(char32_t(static_cast<unsigned char>(text[i])), buf)));
+        }
+        text = utf8.constData();
+        size = std::size_t(utf8.size());
+    }
+    return doc.findKey(text, size);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -121,18 +137,7 @@ PlistValue PlistValue::value(QLatin1StringView key) const
 {
     if (!m_doc || nodeKind(m_doc->node(m_node)) != KindDict)
         return {};
-    const char *text = key.data();
-    std::size_t size = std::size_t(key.size());
-    KeyBuffer utf8;
-    if (std::any_of(text, text + size, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-        for (std::size_t i = 0; i < size; ++i) {
-            char buf[4];
-            utf8.append(buf, qsizetype(encodeUtf8(char32_t(static_cast<unsigned char>(text[i])), buf)));
-        }
-        text = utf8.constData();
-        size = std::size_t(utf8.size());
-    }
-    const quint32 id = m_doc->findKey(text, size);
+    const quint32 id = findLatin1Key(*m_doc, key);
     if (!id)
         return {};
     const quint32 found = m_doc->lookup(m_doc->node(m_node), id);
@@ -153,6 +158,22 @@ QString PlistValue::keyAt(qsizetype i) const
     std::size_t size;
     m_doc->keyText(nodeKey(m_doc->node(c.first + quint32(i))), &text, &size);
     return decode(text, size);
+}
+
+QByteArrayView PlistValue::keyUtf8At(qsizetype i) const
+{
+    if (!m_doc)
+        return {};
+    const Node &n = m_doc->node(m_node);
+    if (nodeKind(n) != KindDict)
+        return {};
+    const Container &c = m_doc->container(n);
+    if (i < 0 || quint64(i) >= (c.count & ~kIndexedFlag))
+        return {};
+    const char *text;
+    std::size_t size;
+    m_doc->keyText(nodeKey(m_doc->node(c.first + quint32(i))), &text, &size);
+    return QByteArrayView(text, qsizetype(size));
 }
 
 PlistValue PlistValue::valueAt(qsizetype i) const
@@ -180,6 +201,19 @@ QString PlistValue::toString() const
     std::size_t size;
     m_doc->stringText(n, &text, &size);
     return decode(text, size);
+}
+
+QByteArrayView PlistValue::utf8() const
+{
+    if (!m_doc)
+        return {};
+    const Node &n = m_doc->node(m_node);
+    if (nodeKind(n) != KindString)
+        return {};
+    const char *text;
+    std::size_t size;
+    m_doc->stringText(n, &text, &size);
+    return QByteArrayView(text, qsizetype(size));
 }
 
 int PlistValue::intValue() const
@@ -219,6 +253,45 @@ bool PlistValue::boolValue() const
         return m_doc->integer(n) != 0;
     default:
         return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// PlistKeyTable
+
+PlistKeyTable::PlistKeyTable(const PlistValue &inDocument, std::span<const QLatin1StringView> keys)
+    : m_doc(inDocument.m_doc)
+    , m_size(qsizetype(keys.size()))
+{
+    Q_ASSERT(keys.size() < 255);
+    if (!m_doc)
+        return;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const quint32 id = findLatin1Key(*m_doc, keys[k]);
+        if (!id)
+            continue;
+        if (id >= m_slotOfKey.size())
+            m_slotOfKey.resize(std::size_t(id) + 1, 0);
+        m_slotOfKey[id] = quint8(k + 1);
+    }
+}
+
+void PlistKeyTable::read(const PlistValue &dict, PlistValue *values) const
+{
+    std::fill(values, values + m_size, PlistValue());
+    if (!m_doc || dict.m_doc != m_doc)
+        return;
+    const Node &n = m_doc->node(dict.m_node);
+    if (nodeKind(n) != KindDict)
+        return;
+    const Container &c = m_doc->container(n);
+    const quint32 count = c.count & ~kIndexedFlag;
+    const std::size_t known = m_slotOfKey.size();
+    // In document order, so that a later entry of the same key replaces an earlier one.
+    for (quint32 i = 0; i < count; ++i) {
+        const quint32 id = nodeKey(m_doc->node(c.first + i));
+        if (id < known && m_slotOfKey[id])
+            values[m_slotOfKey[id] - 1] = PlistValue(m_doc, c.first + i);
     }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <memory>
+#include <span>
+#include <vector>
 
 class PropertyListDocument;
 
@@ -36,10 +39,16 @@ public:
 
     // Dictionary entries in document order (duplicates included), and array elements.
     QString keyAt(qsizetype i) const;
+    // The key of entry `i` as the document holds it, UTF-8 (keyAt() decodes exactly these bytes); valid while
+    // the document is alive.
+    QByteArrayView keyUtf8At(qsizetype i) const;
     PlistValue valueAt(qsizetype i) const;
 
     // A string value as text, with references and entities decoded; the empty text for every other type.
     QString toString() const;
+    // The same text as the document holds it, UTF-8 (toString() decodes exactly these bytes); empty for every
+    // other type. Valid while the document is alive: for telling equal texts apart without decoding them.
+    QByteArrayView utf8() const;
 
     // An integer value saturated to the 32-bit signed range; 0 for every other type.
     int intValue() const;
@@ -55,6 +64,7 @@ public:
 
 private:
     friend class PropertyListDocument;
+    friend class PlistKeyTable;
     PlistValue(const PropertyListDocument *doc, quint32 node)
         : m_doc(doc)
         , m_node(node)
@@ -63,6 +73,27 @@ private:
 
     const PropertyListDocument *m_doc = nullptr;
     quint32 m_node = 0;
+};
+
+// A few dictionary keys resolved once against one document, for reading the same keys out of many dicts (the
+// tracks of a library): one pass over a dict's entries finds all of them without comparing a key text, where
+// value() hashes the key and scans the dict for each key asked.
+class PlistKeyTable
+{
+public:
+    PlistKeyTable() = default;
+    // `keys` looked up in the document `inDocument` belongs to; a key that no entry of it has is never found.
+    PlistKeyTable(const PlistValue &inDocument, std::span<const QLatin1StringView> keys);
+
+    qsizetype size() const { return m_size; }
+    // Sets values[k] to what dict.value(keys[k]) answers, for every k: the last entry of a key given twice,
+    // none for a missing key or when `dict` is no dict of this table's document. `values` holds size() values.
+    void read(const PlistValue &dict, PlistValue *values) const;
+
+private:
+    const PropertyListDocument *m_doc = nullptr;
+    qsizetype m_size = 0;
+    std::vector<quint8> m_slotOfKey; // by key id: 1 + the index in `keys`, 0 for a key not asked for
 };
 
 // A whole property list document; its root is always a dictionary.

@@ -89,3 +89,65 @@ TEST(Playlists, BuiltFromTheLibraryOneRecordPerEntry)
         numbers.append(s->getTrackNumber());
     EXPECT_EQ(numbers, (QList<int> { 1, 1, 2, 2, 3, 3 }));
 }
+
+TEST(TrackIndex, FindsWhatTheTracksDictHoldsUnderEachKey)
+{
+    // Ids close together, as a library's are, and ids far apart; each with a key given twice (the later entry
+    // is meant) and keys that are no number's own text.
+    const QList<QByteArray> keySets[] = {
+        { "1", "2", "3", "5", "3", "007", "-2", "x", "" },
+        { "1", "1000000000000", "-9223372036854775808", "9223372036854775807", "1", "+4", "0" },
+    };
+    for (const QList<QByteArray> &keys : keySets) {
+        SCOPED_TRACE(keys.join(' ').constData());
+        QByteArray body;
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            body += "<key>" + keys[i] + "</key><integer>" + QByteArray::number(100 + i) + "</integer>";
+        const auto doc = readPropertyListFromData(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Tracks</key><dict>" + body
+            + "</dict></dict></plist>");
+        ASSERT_TRUE(doc);
+        const PlistValue tracks = doc->root().value(u"Tracks");
+        const TrackIndex index(tracks);
+        for (const QByteArray &key : keys) {
+            const QString text = QString::fromUtf8(key);
+            SCOPED_TRACE(key.constData());
+            EXPECT_EQ(index.find(text).intValue(), tracks.value(text).intValue());
+            bool isNumber = false;
+            const qint64 id = key.toLongLong(&isNumber);
+            if (isNumber && QByteArray::number(id) == key) {
+                EXPECT_EQ(index.find(id).intValue(), tracks.value(text).intValue());
+            }
+        }
+        for (const qint64 missing : { qint64(4), qint64(6), qint64(-1), qint64(7), qint64(999) })
+            EXPECT_TRUE(index.find(missing).isNone());
+        EXPECT_TRUE(index.find(u"07"_s).isNone());
+        EXPECT_TRUE(TrackIndex().find(1).isNone());
+    }
+}
+
+TEST(Playlists, SongsReadTogetherEqualSongsReadOneByOne)
+{
+    CoreEnvironment env;
+    const auto doc = readPropertyList(sampleLibraryPath());
+    ASSERT_TRUE(doc);
+    const PlistValue tracks = doc->root().value(u"Tracks");
+    SongReader reader(tracks);
+    QHash<QString, const QChar *> artistCharacters;
+    for (qsizetype i = 0; i < tracks.count(); ++i) {
+        SCOPED_TRACE(i);
+        const Song alone = Song::initWithDict(tracks.valueAt(i));
+        const Song together = reader.read(tracks.valueAt(i));
+        for (int f = 0; f < int(Field::DiscCount) + 1; ++f) {
+            EXPECT_EQ(FieldVocabulary::textValue(alone, Field(f)), FieldVocabulary::textValue(together, Field(f)));
+            EXPECT_EQ(FieldVocabulary::numberValue(alone, Field(f)), FieldVocabulary::numberValue(together, Field(f)));
+        }
+        // One copy of each shared text for all the songs that hold it.
+        const QString &artist = together.getArtist();
+        if (!artist.isEmpty()) {
+            EXPECT_EQ(artistCharacters.value(artist, artist.constData()), artist.constData());
+        }
+        artistCharacters.insert(artist, artist.constData());
+    }
+    EXPECT_TRUE(reader.read(PlistValue()).getName().isEmpty());
+}

@@ -400,6 +400,51 @@ TEST(PropertyList, DuplicateKeysLastWins)
     }
 }
 
+TEST(PropertyList, KeyTableReadsWhatValueAnswers)
+{
+    QByteArray big;
+    for (int i = 0; i < 200; ++i) // large dicts are looked up through an index, small ones are scanned
+        big += "<key>k" + QByteArray::number(i) + "</key><integer>" + QByteArray::number(i) + "</integer>";
+    const auto plist = readPropertyListFromData(
+        inDict("<key>small</key><dict><key>Name</key><string>first</string><key>Café</key><integer>1</integer>"
+               "<key>Name</key><string>last</string><key>other</key><true/></dict>"
+               "<key>big</key><dict>"
+            + big
+            + "<key>Café</key><integer>2</integer><key>Name</key><string>n</string></dict>"
+              "<key>empty</key><dict/><key>list</key><array><string>x</string></array>"));
+    const auto elsewhere = readPropertyListFromData(inDict("<key>Name</key><string>elsewhere</string>"));
+    ASSERT_TRUE(plist && elsewhere);
+    const PlistValue root = plist->root();
+    // A key that no entry has, a Latin-1 key stored as UTF-8, and the name of a dict itself.
+    const QLatin1StringView keys[] = { "Name"_L1, "Caf\xE9"_L1, "missing"_L1, "k199"_L1, "small"_L1 };
+    const PlistKeyTable table(root, keys);
+    ASSERT_EQ(table.size(), qsizetype(std::size(keys)));
+    PlistValue values[std::size(keys)];
+    for (const PlistValue &dict : { root.value(u"small"), root.value(u"big"), root.value(u"empty"), root,
+             root.value(u"list"), root.value(u"nothing") }) {
+        table.read(dict, values);
+        for (std::size_t k = 0; k < std::size(keys); ++k) {
+            SCOPED_TRACE(k);
+            // The same entry: a duplicate key's last one, none where value() answers none.
+            const PlistValue expected = dict.value(keys[k]);
+            EXPECT_EQ(values[k].type(), expected.type());
+            EXPECT_EQ(values[k].toString(), expected.toString());
+            EXPECT_EQ(values[k].utf8(), expected.toString().toUtf8());
+            EXPECT_EQ(values[k].intValue(), expected.intValue());
+            EXPECT_EQ(values[k].count(), expected.count());
+        }
+    }
+    table.read(root.value(u"small"), values);
+    EXPECT_EQ(values[0].toString(), u"last"_s);
+    // A dict of another document is not read with this document's keys.
+    table.read(elsewhere->root(), values);
+    for (const PlistValue &value : values)
+        EXPECT_TRUE(value.isNone());
+    const PlistValue small = root.value(u"small");
+    for (qsizetype i = 0; i < small.count(); ++i)
+        EXPECT_EQ(small.keyUtf8At(i), small.keyAt(i).toUtf8());
+}
+
 TEST(PropertyList, KeysMatchExactlyInEveryForm)
 {
     const auto plist = readPropertyListFromData(
