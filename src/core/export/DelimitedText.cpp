@@ -169,18 +169,8 @@ public:
     // What kwStringMethods::appendInt(value, text, false) appends: nothing for 0.
     void putNumber(int value)
     {
-        if (value == 0)
-            return;
-        char16_t digits[12];
-        qsizetype at = std::size(digits);
-        quint32 magnitude = value < 0 ? 0 - quint32(value) : quint32(value);
-        do {
-            digits[--at] = char16_t(u'0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (value < 0)
-            digits[--at] = u'-';
-        put(QStringView(digits + at, qsizetype(std::size(digits)) - at));
+        if (value != 0)
+            put(kwStringMethods::Decimal(value).view());
     }
 
 private:

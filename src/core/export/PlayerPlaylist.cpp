@@ -654,16 +654,7 @@ char16_t *put(char16_t *out, QStringView text)
 // Writes `value` in decimal, as kwStringMethods::intAsString does, at most 11 characters.
 char16_t *putDecimal(char16_t *out, int value)
 {
-    char16_t digits[11];
-    qsizetype at = std::size(digits);
-    quint32 magnitude = value < 0 ? 0 - quint32(value) : quint32(value);
-    do {
-        digits[--at] = char16_t(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0)
-        digits[--at] = u'-';
-    return put(out, QStringView(digits + at, qsizetype(std::size(digits)) - at));
+    return put(out, kwStringMethods::Decimal(value).view());
 }
 
 QString plural(int count, const char *one, const char *many)

@@ -2,6 +2,7 @@
 
 #include "SongCompare.h"
 #include "core/fields/FieldVocabulary.h"
+#include "core/platform/ByteHash.h"
 #include "core/plist/PropertyList.h"
 #include "core/settings/ExportChoices.h"
 
@@ -160,23 +161,7 @@ void makeLocation(QString &url)
 // pick the slot.
 quint64 hashOfBytes(QByteArrayView bytes)
 {
-    constexpr quint64 k = 0x9E3779B97F4A7C15ull;
-    const char *p = bytes.data();
-    std::size_t n = std::size_t(bytes.size());
-    quint64 h = quint64(n) * k;
-    for (; n >= 8; p += 8, n -= 8) {
-        quint64 w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * k;
-        h ^= h >> 29;
-    }
-    if (n) {
-        quint64 w = 0;
-        std::memcpy(&w, p, n);
-        h = (h ^ w) * k;
-    }
-    h ^= h >> 32;
-    h *= k;
+    const quint64 h = ByteHash::of(bytes.data(), std::size_t(bytes.size()));
     return h ^ (h >> 29);
 }
 

@@ -3,6 +3,8 @@
 
 #include "PropertyListDocument.h"
 
+#include "core/platform/ByteHash.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -85,24 +87,7 @@ bool RawBuffer::reserve(std::size_t bytes, std::size_t used)
 
 quint32 hashKey(const char *p, std::size_t n)
 {
-    constexpr quint64 k = 0x9E3779B97F4A7C15ull;
-    quint64 h = quint64(n) * k;
-    while (n >= 8) {
-        quint64 w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * k;
-        h ^= h >> 29;
-        p += 8;
-        n -= 8;
-    }
-    if (n) {
-        quint64 w = 0;
-        std::memcpy(&w, p, n);
-        h = (h ^ w) * k;
-    }
-    h ^= h >> 32;
-    h *= k;
-    return quint32(h >> 32);
+    return quint32(ByteHash::of(p, n) >> 32);
 }
 
 } // namespace plist_detail

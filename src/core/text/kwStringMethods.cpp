@@ -39,17 +39,7 @@ void kwStringMethods::appendInt(int value, QString &text, bool printZero)
 
 void kwStringMethods::appendDecimal(qint64 value, QString &text)
 {
-    char16_t digits[24];
-    qsizetype at = std::size(digits);
-    // The magnitude in unsigned arithmetic: negating the smallest qint64 would overflow.
-    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
-    do {
-        digits[--at] = char16_t(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0)
-        digits[--at] = u'-';
-    text.append(QStringView(digits + at, qsizetype(std::size(digits)) - at));
+    text.append(Decimal(value).view());
 }
 
 QString kwStringMethods::getTimeAsString(int seconds)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // Turns track values into text and text into bytes, the same way in every export. Never locale-dependent.
 class kwStringMethods
@@ -18,6 +19,29 @@ public:
     // Appends intAsString's form of `value`, for 64-bit values too. Page exports call this for most cells, so it
     // makes no temporary text.
     static void appendDecimal(qint64 value, QString &text);
+    // intAsString's form of `value`, for 64-bit values too, held in the object itself: for the exporters that
+    // write their text character by character and want no temporary text.
+    class Decimal
+    {
+    public:
+        explicit Decimal(qint64 value)
+        {
+            // The magnitude in unsigned arithmetic: negating the smallest qint64 would overflow.
+            quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+            do {
+                m_digits[--m_start] = char16_t(u'0' + magnitude % 10);
+                magnitude /= 10;
+            } while (magnitude != 0);
+            if (value < 0)
+                m_digits[--m_start] = u'-';
+        }
+        QStringView view() const { return QStringView(m_digits + m_start, capacity - m_start); }
+
+    private:
+        static constexpr qsizetype capacity = 20; // "-9223372036854775808"
+        char16_t m_digits[capacity];
+        qsizetype m_start = capacity;
+    };
     // "m:ss" for a time in seconds; the empty text for 0.
     static QString getTimeAsString(int seconds);
     // Appends getTimeAsString(seconds).
