@@ -48,6 +48,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -265,6 +269,13 @@ void SLController::initialize()
     Preferences::registerDefaults(s);
     s.setWriteFailureHandler(alertSettingsNotSaved);
     s.watchFile(settingsChangedOnDisk);
+#if defined(__GLIBC__)
+    // Loading and exporting run on a new thread each time, and glibc would give each such thread an arena of
+    // its own, whose memory the next export cannot reuse: every export of a long playlist then starts on
+    // fresh pages. One arena lets each export find the memory the last one freed; the window's own thread
+    // allocates little while one runs.
+    mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 SLController::SLController(QWidget *parent, const QString &libraryPath)
@@ -751,6 +762,9 @@ const std::optional<Playlist> &SLController::selectedPlaylist()
     runBusy(Localization::localizedString("ReadingPlaylist"_L1), [&] {
         previous.reset();
         built = library.getPlaylistAt(index.value<qsizetype>());
+        // Grouped here rather than when the page estimate first asks, on the thread that paints.
+        if (built)
+            built->getAlbums();
     });
     // Unless the selection moved on meanwhile, which builds its own.
     if (m_selectedIndex == index)
