@@ -4,6 +4,7 @@
 #include "DelimitedTextItems.h"
 #include "core/fields/FieldVocabulary.h"
 #include "core/library/SongSort.h"
+#include "core/platform/Prefetch.h"
 #include "core/settings/ExportChoices.h"
 #include "core/settings/Preferences.h"
 #include "core/text/kwStringMethods.h"
@@ -187,11 +188,11 @@ private:
     QChar *m_end = nullptr;
 };
 
-void prefetch(const Song *song)
+void prefetchRecord(const Song *song)
 {
     const char *at = reinterpret_cast<const char *>(song);
     for (std::size_t line = 0; line < sizeof(Song); line += 64)
-        __builtin_prefetch(at + line);
+        prefetch(at + line);
 }
 
 bool isPlainNumber(Field field)
@@ -285,7 +286,7 @@ QString DelimitedText::makeText(const Playlist &playlist)
         // The records are read in sorted order, not in the order they lie in memory: asking for the one after
         // next early hides most of the wait for it.
         if (i + 2 < n)
-            prefetch(songs.at(i + 2).get());
+            prefetchRecord(songs.at(i + 2).get());
         for (qsizetype j = 0; j < fields.size(); ++j) {
             switch (cells[j]) {
             case Cell::Empty:

@@ -1,6 +1,7 @@
 #include "PlayerPlaylist.h"
 
 #include "Common.h"
+#include "core/platform/Prefetch.h"
 #include "core/text/UnicodeForms.h"
 #include "core/text/kwStringMethods.h"
 
@@ -667,19 +668,10 @@ QString plural(int count, const char *one, const char *many)
 // record of a song twice this far ahead, and for the texts of the song this far ahead, and finds both at hand.
 constexpr qsizetype lookAhead = 8;
 
-void askFor(const void *address)
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(address);
-#else
-    Q_UNUSED(address);
-#endif
-}
-
 void askForRecord(const Song &song)
 {
-    askFor(&song.getArtist());
-    askFor(&song.getLocation());
+    prefetch(&song.getArtist());
+    prefetch(&song.getLocation());
 }
 
 void askForTexts(const Song &song)
@@ -687,9 +679,9 @@ void askForTexts(const Song &song)
     // Within the text: a pointer past its end is not one the language lets us make.
     const QString &location = song.getLocation();
     for (qsizetype at = 0; at < location.size(); at += 32)
-        askFor(location.constData() + at);
-    askFor(song.getName().constData());
-    askFor(song.getArtist().constData());
+        prefetch(location.constData() + at);
+    prefetch(song.getName().constData());
+    prefetch(song.getArtist().constData());
 }
 
 } // namespace
