@@ -54,9 +54,9 @@ bool RawBuffer::reserve(std::size_t bytes, std::size_t used)
     if (bytes <= m_capacity)
         return true;
 #if defined(__linux__)
-    constexpr std::size_t kHugePage = std::size_t(2) << 20;
-    if (bytes >= kHugePage) {
-        const std::size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    constexpr std::size_t kLarge = std::size_t(2) << 20;
+    if (bytes >= kLarge) {
+        const std::size_t size = (bytes + kLarge - 1) & ~(kLarge - 1);
         void *p;
         if (m_mapped) {
             p = mremap(m_data, m_capacity, size, MREMAP_MAYMOVE);
@@ -67,7 +67,6 @@ bool RawBuffer::reserve(std::size_t bytes, std::size_t used)
         }
         if (p == MAP_FAILED)
             return false;
-        madvise(p, size, MADV_HUGEPAGE);
         if (!m_mapped)
             std::free(m_data);
         m_data = static_cast<char *>(p);

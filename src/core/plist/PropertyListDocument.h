@@ -15,9 +15,10 @@
 
 namespace plist_detail {
 
-// Growable storage for plain records. Large blocks live in their own anonymous mappings, grown with mremap
-// and backed by huge pages where the kernel offers them: first touches of fresh memory are the dearest part
-// of reading a large library, and growing in place never copies or touches the old pages again.
+// Growable storage for plain records. Large blocks live in their own anonymous mappings, grown with mremap:
+// first touches of fresh memory are a large part of reading a large library, and growing in place never
+// copies or touches the old pages again. (Huge pages are not asked for: where the page cache holds the
+// library, the kernel has to compact memory to find them, and first touches became several times slower.)
 class RawBuffer
 {
 public:

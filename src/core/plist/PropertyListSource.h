@@ -1,8 +1,8 @@
 #pragma once
 
 // Where the scanner's bytes come from: a window of valid UTF-8 that can be refilled. A UTF-8 file is read in
-// chunks into one small reused buffer; everything else (bytes in memory, transcoded UTF-16 and ISO-8859-1)
-// is one window over the whole input.
+// blocks by a thread of its own while the scanner works on the blocks before; everything else (bytes in
+// memory, transcoded UTF-16 and ISO-8859-1) is one window over the whole input.
 //
 // The window always stops before the first malformed byte: the scanner reports an error it meets before it,
 // and only when the scanner asks for more does the source fail with the UTF-8 error. So the error reported
@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 #include <cstddef>
+#include <memory>
 
 namespace plist_detail {
 
@@ -80,17 +81,15 @@ class FileSource final : public Source
 public:
     static constexpr std::size_t kChunk = std::size_t(256) << 10;
 
-    explicit FileSource(int fd)
-        : m_fd(fd)
-    {
-    }
+    explicit FileSource(int fd);
     ~FileSource() override;
 
     // Reads the first chunk without validating it: its encoding is not known yet.
     bool start();
-    // The first chunk turned out to be UTF-8: skip the byte order mark, validate, go on streaming.
+    // The first chunk turned out to be UTF-8: skip the byte order mark, validate, and go on reading the rest
+    // ahead of the scanner.
     void beginUtf8(std::size_t bom);
-    // The whole of the rest of the input, after what was read already.
+    // The whole of the rest of the input, after what was read already (instead of beginUtf8).
     bool slurp(QByteArray &all);
 
     const char *buffer() const { return m_buffer; }
@@ -101,16 +100,55 @@ public:
     qint64 lineAt(quint64 offset) override;
 
 private:
-    void validate();
-    bool readSome();
+    // How a block of the input ends.
+    enum class End : quint8 {
+        More, // the input goes on in the next block
+        Input, // the input ends here
+        BadUtf8, // a malformed sequence (or one the input cuts short) starts where the block ends
+        ReadFailed,
+        NoMemory,
+    };
+
+    // A block read ahead: its valid UTF-8 starts at `text`, after room for what the scanner keeps of the
+    // block before, so that a window never has to be copied whole.
+    struct Block
+    {
+        char *memory = nullptr;
+        char *text = nullptr;
+        std::size_t size = 0;
+        End end = End::More;
+    };
+    static constexpr std::size_t kHeadroom = std::size_t(64) << 10;
+    static constexpr std::size_t kBlocks = 8;
+
+    void startReading();
+    void readAhead(); // the reading thread
+    void fill(Block &b);
+    Block &nextBlock();
+    void releaseBlock();
+    void stopReading();
+    bool endWith(End end);
+    bool reserve(std::size_t bytes);
 
     int m_fd;
-    char *m_buffer = nullptr;
+    char *m_buffer = nullptr; // the first chunk, and the window of an item longer than the headroom
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
-    std::size_t m_validated = 0; // the window: m_buffer[0, m_validated)
-    bool m_bad = false; // a malformed sequence starts at m_validated
     bool m_eof = false;
+    End m_end = End::More; // how the bytes of the window end
+
+    // Blocks are filled and taken in turn, block k in m_blocks[k % kBlocks]. The window is in the block
+    // taken last when m_windowInBlock. Without a reading thread (it could not be started) the blocks are
+    // filled when taken.
+    struct Reader;
+    std::unique_ptr<Reader> m_reader;
+    char *m_blockMemory = nullptr;
+    Block m_blocks[kBlocks];
+    quint64 m_taken = 0;
+    bool m_windowInBlock = false;
+    // The reading thread's own: the start of a character that the block before cut off.
+    char m_carry[4] = {};
+    std::size_t m_carrySize = 0;
 };
 
 } // namespace plist_detail

@@ -552,6 +552,46 @@ TEST(PropertyList, FilesReadLikeBytes)
     EXPECT_FALSE(readPropertyList(QString()));
 }
 
+TEST(PropertyList, FilesReadAcrossBlockEnds)
+{
+    // The reader reads a file ahead in blocks of 256 KiB; what the scanner keeps of one block goes in front
+    // of the next one, and an item longer than that room is gathered on its own. Texts of four-byte
+    // characters cut at every block end, items of every length, and a malformed byte on and beside the ends.
+    constexpr qsizetype block = 256 << 10;
+    QByteArray body;
+    for (int i = 0; body.size() < 5 * block; ++i) {
+        const int length = (i * 7919) % 40'000 + (i % 9 == 0 ? 300'000 : 0);
+        body += "<key>" + QByteArray::number(i) + "</key><string>" + QByteArray("🎵").repeated(length / 4)
+            + "</string>\n";
+    }
+    const QByteArray bytes = inDict(body);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"blocks.xml"_s);
+    writeFileBytes(path, bytes);
+    const auto fromFile = readPropertyList(path);
+    ASSERT_TRUE(fromFile);
+    EXPECT_EQ(dump(fromFile), dump(readPropertyListFromData(bytes)));
+
+    for (const qsizetype at : { 2 * block - 1, 2 * block, 2 * block + 1, 3 * block + 2, bytes.size() - 1 }) {
+        SCOPED_TRACE(at);
+        QByteArray bad = bytes;
+        bad[at] = '\xFF';
+        writeFileBytes(path, bad);
+        PropertyListError fromFileError, fromDataError;
+        EXPECT_FALSE(readPropertyList(path, &fromFileError));
+        EXPECT_FALSE(readPropertyListFromData(bad, &fromDataError));
+        EXPECT_EQ(fromFileError.toString(), fromDataError.toString());
+    }
+    // Exactly one block, and a file that ends in the middle of a character just after one.
+    for (const QByteArray &whole : { bytes.left(block), bytes.left(block + 2) }) {
+        writeFileBytes(path, whole);
+        PropertyListError fromFileError, fromDataError;
+        EXPECT_FALSE(readPropertyList(path, &fromFileError));
+        EXPECT_FALSE(readPropertyListFromData(whole, &fromDataError));
+        EXPECT_EQ(fromFileError.toString(), fromDataError.toString());
+    }
+}
+
 TEST(PropertyList, ReplaysTheFuzzCorpus)
 {
     // The reader's fixtures are seeds as well: the corpus holds only what they do not.
