@@ -118,16 +118,24 @@ Q_ALWAYS_INLINE bool PropertyListBuilder::key(const Token &t)
     if (f.pendingKey)
         return fail(t.at, ParseError::KeyWithoutValue);
     // Dicts of one kind list their keys in the same order (every track: "Track ID", "Name", "Artist"...),
-    // so the key that followed this one last time is tried before the hash table.
-    quint32 id = f.lastKey < m_nextKey.size() ? m_nextKey[f.lastKey] : 0;
-    if (id && !m_doc->keyEquals(id, t.text, t.size))
-        id = 0;
-    if (!id) {
+    // so the two keys that followed this one most recently are tried before the hash table (two, as a key
+    // that some tracks lack leaves two likely successors).
+    const std::size_t at = std::size_t(f.lastKey) * 2;
+    if (at >= m_nextKey.size())
+        m_nextKey.resize(std::max<std::size_t>(at + 2, m_nextKey.size() * 2), 0);
+    quint32 *next = m_nextKey.data() + at;
+    quint32 id;
+    if (next[0] && m_doc->keyEquals(next[0], t.text, t.size)) {
+        id = next[0];
+    } else if (next[1] && m_doc->keyEquals(next[1], t.text, t.size)) {
+        id = next[1];
+        next[1] = next[0];
+        next[0] = id;
+    } else {
         if (!m_doc->intern(t.text, t.size, &id))
             return fail(t.at, ParseError::TooLarge);
-        if (f.lastKey >= m_nextKey.size())
-            m_nextKey.resize(std::max<std::size_t>(f.lastKey + 1, m_nextKey.size() * 2), 0);
-        m_nextKey[f.lastKey] = id;
+        next[1] = next[0];
+        next[0] = id;
     }
     f.pendingKey = id;
     f.lastKey = id;

@@ -56,7 +56,8 @@ private:
 
     std::vector<Frame> m_frames;
     std::vector<Node> m_scratch; // the entries of the open containers, innermost last
-    std::vector<quint32> m_nextKey = std::vector<quint32>(256, 0); // key id -> the key that followed it last
+    std::vector<quint32> m_nextKey
+        = std::vector<quint32>(512, 0); // key id k -> [2k], [2k + 1]: the keys that followed it last
     Node m_rootNode { 0, 0 };
     bool m_hasRoot = false;
     quint64 m_rootStart = 0; // where the root value begins, for a root that is not a dict

@@ -143,11 +143,13 @@ inline bool isNameChar(unsigned char c)
 struct ElemName
 {
     const char *text;
-    std::size_t size;
+    std::size_t size; // at least 3
+    const char *closed; // the text and ">"
 };
 
-constexpr ElemName kElemNames[] = { { "plist", 5 }, { "dict", 4 }, { "array", 5 }, { "key", 3 }, { "string", 6 },
-    { "integer", 7 }, { "real", 4 }, { "date", 4 }, { "data", 4 }, { "true", 4 }, { "false", 5 } };
+constexpr ElemName kElemNames[] = { { "plist", 5, "plist>" }, { "dict", 4, "dict>" }, { "array", 5, "array>" },
+    { "key", 3, "key>" }, { "string", 6, "string>" }, { "integer", 7, "integer>" }, { "real", 4, "real>" },
+    { "date", 4, "date>" }, { "data", 4, "data>" }, { "true", 4, "true>" }, { "false", 5, "false>" } };
 
 Q_ALWAYS_INLINE Elem elemOf(const char *p, std::size_t n)
 {
@@ -365,6 +367,11 @@ Q_ALWAYS_INLINE Scanner::Status Scanner::leafEndTag(const ElemName &name, const 
     const char *r = lt + 2;
     if (std::size_t(end - r) < name.size + 1)
         return Status::More;
+    // The usual end tag, the name and ">", is compared as two overlapping words of four bytes.
+    if (std::memcmp(r, name.closed, 4) == 0 && std::memcmp(r + name.size - 3, name.closed + name.size - 3, 4) == 0) {
+        *after = r + name.size + 1;
+        return Status::Ok;
+    }
     if (std::memcmp(r, name.text, name.size) != 0)
         return fail(lt, ParseError::MismatchedEndTag);
     r += name.size;

@@ -133,7 +133,7 @@ bool FileSource::slurp(QByteArray &all)
 
 void FileSource::startReading()
 {
-    constexpr std::size_t blockBytes = kHeadroom + kChunk;
+    constexpr std::size_t blockBytes = kHeadroom + kBlock;
     m_blockMemory = static_cast<char *>(std::malloc(kBlocks * blockBytes));
     if (!m_blockMemory) {
         m_end = End::NoMemory;
@@ -193,8 +193,8 @@ void FileSource::fill(Block &b)
     std::size_t n = m_carrySize;
     m_carrySize = 0;
     bool eof = false;
-    while (n < kChunk) {
-        const ssize_t got = ::read(m_fd, b.text + n, kChunk - n);
+    while (n < kBlock) {
+        const ssize_t got = ::read(m_fd, b.text + n, kBlock - n);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {

@@ -119,7 +119,8 @@ private:
         End end = End::More;
     };
     static constexpr std::size_t kHeadroom = std::size_t(64) << 10;
-    static constexpr std::size_t kBlocks = 8;
+    static constexpr std::size_t kBlock = std::size_t(2) << 20;
+    static constexpr std::size_t kBlocks = 4;
 
     void startReading();
     void readAhead(); // the reading thread

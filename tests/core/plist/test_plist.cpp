@@ -554,13 +554,14 @@ TEST(PropertyList, FilesReadLikeBytes)
 
 TEST(PropertyList, FilesReadAcrossBlockEnds)
 {
-    // The reader reads a file ahead in blocks of 256 KiB; what the scanner keeps of one block goes in front
-    // of the next one, and an item longer than that room is gathered on its own. Texts of four-byte
-    // characters cut at every block end, items of every length, and a malformed byte on and beside the ends.
-    constexpr qsizetype block = 256 << 10;
+    // The reader reads the first 256 KiB of a file, then reads ahead in blocks of 2 MiB; what the scanner
+    // keeps of one block goes in front of the next one, and an item longer than that room is gathered on its
+    // own. Texts of four-byte characters cut at block ends, items of many lengths (one over two blocks
+    // long), and a malformed byte on and beside the ends.
+    constexpr qsizetype first = 256 << 10, block = 2 << 20;
     QByteArray body;
-    for (int i = 0; body.size() < 5 * block; ++i) {
-        const int length = (i * 7919) % 40'000 + (i % 9 == 0 ? 300'000 : 0);
+    for (int i = 0; body.size() < first + 5 * block; ++i) {
+        const int length = (i * 7919) % 40'000 + (i % 9 == 0 ? 300'000 : 0) + (i == 40 ? 5'000'000 : 0);
         body += "<key>" + QByteArray::number(i) + "</key><string>" + QByteArray("🎵").repeated(length / 4)
             + "</string>\n";
     }
@@ -572,7 +573,8 @@ TEST(PropertyList, FilesReadAcrossBlockEnds)
     ASSERT_TRUE(fromFile);
     EXPECT_EQ(dump(fromFile), dump(readPropertyListFromData(bytes)));
 
-    for (const qsizetype at : { 2 * block - 1, 2 * block, 2 * block + 1, 3 * block + 2, bytes.size() - 1 }) {
+    for (const qsizetype at : { first - 1, first, first + block, first + 2 * block + 2, first + 4 * block - 1,
+             first + 4 * block, first + 4 * block + 1, bytes.size() - 1 }) {
         SCOPED_TRACE(at);
         QByteArray bad = bytes;
         bad[at] = '\xFF';
@@ -583,7 +585,8 @@ TEST(PropertyList, FilesReadAcrossBlockEnds)
         EXPECT_EQ(fromFileError.toString(), fromDataError.toString());
     }
     // Exactly one block, and a file that ends in the middle of a character just after one.
-    for (const QByteArray &whole : { bytes.left(block), bytes.left(block + 2) }) {
+    for (const QByteArray &whole :
+        { bytes.left(first), bytes.left(first + 4 * block), bytes.left(first + 4 * block + 2) }) {
         writeFileBytes(path, whole);
         PropertyListError fromFileError, fromDataError;
         EXPECT_FALSE(readPropertyList(path, &fromFileError));
