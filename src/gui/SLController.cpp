@@ -94,6 +94,11 @@ enum class Binding {
 // The playlist pop-up's items hold the playlist's index in the library as their data, and its title (without
 // the indentation the item shows) in this role.
 constexpr int playlistTitleRole = Qt::UserRole + 1;
+// ... and the number of its entries in this one.
+constexpr int playlistEntriesRole = Qt::UserRole + 2;
+
+// Reading a playlist of 20,000 songs takes about as long as a glance.
+qsizetype s_largePlaylist = 20'000;
 
 struct ControlBinding
 {
@@ -278,6 +283,14 @@ void SLController::initialize()
 #endif
 }
 
+struct SLController::PlaylistRead
+{
+    QVariant index; // the pop-up item's data it reads
+    quint64 generation = 0;
+    std::unique_ptr<QThread> thread;
+    std::optional<Playlist> result; // written by the thread
+};
+
 SLController::SLController(QWidget *parent, const QString &libraryPath)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::SLController>())
@@ -319,7 +332,15 @@ SLController::SLController(QWidget *parent, const QString &libraryPath)
             return;
     }
     m_XMLAccess->setReadRunner([this](const std::function<void()> &read) {
-        runBusy(Localization::localizedString("LoadingLibrary"_L1), read);
+        // A playlist being read is read to its end first: the library changes once this returns.
+        QThread *const reading = m_playlistRead ? m_playlistRead->thread.get() : nullptr;
+        runBusy(Localization::localizedString("LoadingLibrary"_L1), [&] {
+            if (reading)
+                reading->wait();
+            read();
+        });
+        if (m_playlistRead)
+            adoptPlaylistRead();
     });
 
     // The sheet's double-click and drag settings are made with the sheet.
@@ -397,8 +418,15 @@ void SLController::setUpLibraryControls()
     setAcceptDrops(true);
 }
 
+qsizetype SLController::setLargePlaylist(qsizetype entries)
+{
+    return std::exchange(s_largePlaylist, entries);
+}
+
 SLController::~SLController()
 {
+    if (m_playlistRead)
+        m_playlistRead->thread->wait();
     // Its answer, queued to this window, goes with the window.
     if (m_previewThread)
         m_previewThread->wait();
@@ -442,7 +470,13 @@ void SLController::updatePageEstimates()
 {
     if (!m_controlsLoaded)
         return;
-    const std::optional<Playlist> &playlist = selectedPlaylist();
+    const std::optional<Playlist> *read = selectedPlaylistIfRead();
+    if (!read) {
+        ui->htmlSongPagesEstimateLabel->clear();
+        ui->htmlAlbumPagesEstimateLabel->clear();
+        return;
+    }
+    const std::optional<Playlist> &playlist = *read;
     const qint64 songs = playlist ? playlist->getSongs().size() : 0;
     const qint64 albums = playlist ? playlist->getAlbums().size() : 0;
     // Left-out duplicates can only make fewer pages.
@@ -569,10 +603,12 @@ void SLController::fillPlaylistPopUp()
     m_selectedBuilt = false;
     popUp->clear();
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    for (const ExportFlow::PlaylistItem &item : ExportFlow::playlistItems(m_XMLAccess->getPlaylistSummaries())) {
+    const QList<XMLAccessor::PlaylistSummary> summaries = m_XMLAccess->getPlaylistSummaries();
+    for (const ExportFlow::PlaylistItem &item : ExportFlow::playlistItems(summaries)) {
         popUp->addItem(ExportFlow::playlistItemText(item), QVariant::fromValue(item.index));
         const int at = popUp->count() - 1;
         popUp->setItemData(at, item.title, playlistTitleRole);
+        popUp->setItemData(at, summaries.at(item.index).items, playlistEntriesRole);
         if (item.folder) {
             popUp->setItemIcon(at, folderIcon);
             QFont bold = popUp->font();
@@ -674,8 +710,10 @@ void SLController::showPlaylistSummary()
 {
     if (!m_summaryLabel || !m_XMLAccess)
         return;
-    const std::optional<Playlist> &playlist = selectedPlaylist();
-    m_summaryLabel->setText(playlist ? StatusTexts::playlistSummary(*playlist) : QString());
+    const std::optional<Playlist> *read = selectedPlaylistIfRead();
+    m_summaryLabel->setText(!read ? Localization::localizedString("ReadingPlaylist"_L1)
+            : *read                ? StatusTexts::playlistSummary(**read)
+                                   : QString());
 }
 
 void SLController::rebuildRecentMenu()
@@ -746,6 +784,17 @@ const std::optional<Playlist> &SLController::selectedPlaylist()
     const QVariant index = ui->playlistPopUp->currentData();
     if (m_selectedBuilt && index == m_selectedIndex)
         return m_selectedPlaylist;
+    if (m_playlistRead && m_playlistRead->index == index) {
+        const quint64 generation = m_playlistRead->generation;
+        QThread *const reading = m_playlistRead->thread.get();
+        runBusy(Localization::localizedString("ReadingPlaylist"_L1), [reading] { reading->wait(); });
+        // Unless the thread's end was taken up meanwhile.
+        if (m_playlistRead && m_playlistRead->generation == generation) {
+            adoptPlaylistRead();
+            showSelectedPlaylist();
+        }
+        return selectedPlaylist();
+    }
     m_selectedBuilt = true;
     m_selectedIndex = index;
     // A playlist of a library read again may hold the last references to a great many songs: they are freed
@@ -770,6 +819,84 @@ const std::optional<Playlist> &SLController::selectedPlaylist()
     if (m_selectedIndex == index)
         m_selectedPlaylist = std::move(built);
     return m_selectedPlaylist;
+}
+
+const std::optional<Playlist> *SLController::selectedPlaylistIfRead()
+{
+    const QVariant index = ui->playlistPopUp->currentData();
+    if (m_selectedBuilt && index == m_selectedIndex)
+        return &m_selectedPlaylist;
+    // While the window is busy its controls stand still: a read at once is no wait of its own.
+    if (!m_XMLAccess || !index.isValid() || m_busy
+        || ui->playlistPopUp->currentData(playlistEntriesRole).toLongLong() < s_largePlaylist)
+        return &selectedPlaylist();
+    startPlaylistRead(index);
+    return nullptr;
+}
+
+void SLController::startPlaylistRead(const QVariant &index)
+{
+    if (m_playlistRead)
+        return; // once it ends, the playlist selected then is read
+    auto read = std::make_unique<PlaylistRead>();
+    read->index = index;
+    read->generation = ++m_playlistReadGeneration;
+    // The playlist shown before may hold the last references to a great many songs: freed on the thread too.
+    m_selectedBuilt = false;
+    std::optional<Playlist> previous = std::exchange(m_selectedPlaylist, std::nullopt);
+    const XMLAccessor &library = *m_XMLAccess;
+    PlaylistRead *const r = read.get();
+    r->thread.reset(QThread::create(
+        [r, &library, at = index.value<qsizetype>(), previous = std::move(previous)]() mutable {
+            previous.reset();
+            r->result = library.getPlaylistAt(at);
+            if (r->result)
+                r->result->getAlbums();
+        }));
+    connect(r->thread.get(), &QThread::finished, this, [this, generation = r->generation] {
+        if (m_playlistRead && m_playlistRead->generation == generation) {
+            adoptPlaylistRead();
+            showSelectedPlaylist();
+        }
+    });
+    m_playlistRead = std::move(read);
+    r->thread->start();
+}
+
+void SLController::adoptPlaylistRead()
+{
+    const std::unique_ptr<PlaylistRead> read = std::move(m_playlistRead);
+    read->thread->wait();
+    const QVariant selected = ui->playlistPopUp->currentData();
+    if (read->index == selected) {
+        m_selectedPlaylist = std::move(read->result);
+        m_selectedIndex = read->index;
+        m_selectedBuilt = true;
+    } else if (!m_selectedBuilt || m_selectedIndex != selected) {
+        // The next read frees it, on its thread.
+        m_selectedPlaylist = std::move(read->result);
+        m_selectedBuilt = false;
+    } else if (read->result) {
+        // A playlist read at once was selected meanwhile.
+        runBusy(Localization::localizedString("ReadingPlaylist"_L1), [&read] { read->result.reset(); });
+    }
+}
+
+void SLController::finishPlaylistRead()
+{
+    if (!m_playlistRead)
+        return;
+    QThread *const reading = m_playlistRead->thread.get();
+    runBusy(Localization::localizedString("ReadingPlaylist"_L1), [reading] { reading->wait(); });
+    if (m_playlistRead)
+        adoptPlaylistRead();
+}
+
+void SLController::showSelectedPlaylist()
+{
+    showPlaylistSummary();
+    updatePageEstimates();
+    updatePlayerPlaylistPreview();
 }
 
 void SLController::applyAlbumBasedRule(bool albumBased)
@@ -961,7 +1088,14 @@ void SLController::updatePlayerPlaylistPreview()
             storeControl(row, scratch);
     }
     QTableWidget *const table = ui->ppPreviewTable;
-    const std::optional<Playlist> &playlist = selectedPlaylist();
+    const std::optional<Playlist> *read = selectedPlaylistIfRead();
+    if (!read) {
+        table->setRowCount(0);
+        ui->ppPreviewSummaryLabel->setText(Localization::localizedString("ReadingPlaylist"_L1));
+        requestPreviewReport(std::nullopt);
+        return;
+    }
+    const std::optional<Playlist> &playlist = *read;
     if (!playlist) {
         table->setRowCount(0);
         ui->ppPreviewSummaryLabel->clear();
@@ -1051,6 +1185,8 @@ void SLController::refreshLibrarySelector()
 {
     if (m_busy)
         return;
+    // The library is let go before it is read again.
+    finishPlaylistRead();
     m_XMLAccess->loadData();
     if (UserInteraction::current().isTerminating())
         return;

@@ -98,6 +98,11 @@ public:
 
     // Whether a library is being read or an export written, on a thread of their own (see runBusy()).
     bool isBusy() const { return m_busy; }
+    // Playlists of at least this many entries are read on a thread of its own while the window stays usable;
+    // smaller ones at once. For tests, which use small libraries; answers the size it replaces.
+    static qsizetype setLargePlaylist(qsizetype entries);
+    // Whether a selected large playlist is still being read.
+    bool isReadingPlaylist() const { return m_playlistRead != nullptr; }
     // Quit from the menu: at once, or once the work running has ended.
     void requestQuit();
 
@@ -132,8 +137,19 @@ private:
     void showExportResult(const QStringList &written, bool pageSet);
     void showExportFolder();
     // The playlist selected in the pop-up, built once per selection (on a thread of its own), and its title;
-    // nothing when there is none.
+    // nothing when there is none. Waits for the playlist while it is being read.
     const std::optional<Playlist> &selectedPlaylist();
+    // The same without waiting, for what only shows the playlist: null while a large playlist is read on a
+    // thread of its own, the window usable meanwhile; once it is read, what shows it is updated. A small one
+    // is read at once.
+    const std::optional<Playlist> *selectedPlaylistIfRead();
+    void startPlaylistRead(const QVariant &index);
+    // Takes the playlist read on its own thread once that has ended: kept when it is still the one selected.
+    void adoptPlaylistRead();
+    // Waits for a playlist being read (the window responsive meanwhile) and takes it.
+    void finishPlaylistRead();
+    // The summary, page estimates and preview, after the selected playlist was read.
+    void showSelectedPlaylist();
     QString selectedPlaylistTitle() const;
     void showAbout();
     void setUpPlayerPlaylistTab();
@@ -180,6 +196,9 @@ private:
     bool m_selectedBuilt = false;
     bool m_closeRequested = false;
     bool m_quitRequested = false;
+    struct PlaylistRead;
+    std::unique_ptr<PlaylistRead> m_playlistRead; // the large playlist read on its own thread
+    quint64 m_playlistReadGeneration = 0;
     std::unique_ptr<QThread> m_previewThread;
     std::optional<PreviewRequest> m_previewRequest;
     quint64 m_previewGeneration = 0;

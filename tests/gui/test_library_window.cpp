@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -234,6 +236,66 @@ TEST_F(LibraryWindowTest, TheSummaryFollowsTheSelectedPlaylistAndTheStatusBarThe
         EXPECT_EQ(summary->text(), c.summary) << c.playlist.toStdString();
     }
     EXPECT_EQ(find<QLabel>("libraryStatusLabel")->text(), u"~/Music/iTunes/iTunes Music Library.xml \u2014 5 songs"_s);
+}
+
+TEST_F(LibraryWindowTest, ALargePlaylistIsReadWhileTheWindowStaysUsable)
+{
+    // Here "large" is two songs or more: "Library" (5) and "Rock/Pop" (3) are read on a thread of their own.
+    const qsizetype large = SLController::setLargePlaylist(2);
+    const auto restore = qScopeGuard([large] { SLController::setLargePlaylist(large); });
+    const QString reading = Localization::localizedString("ReadingPlaylist"_L1);
+    const auto waitForRead = [this] {
+        QDeadlineTimer deadline(30000);
+        while (m_controller->isReadingPlaylist() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(m_controller->isReadingPlaylist()) << "the playlist was never read";
+        QCoreApplication::processEvents();
+    };
+    start();
+    auto *popUp = find<QComboBox>("playlistPopUp");
+    const auto *summary = find<QLabel>("playlistSummaryLabel");
+    const auto *songPages = find<QLabel>("htmlSongPagesEstimateLabel");
+    ASSERT_EQ(popUp->currentText(), u"Library"_s);
+    EXPECT_TRUE(m_controller->isReadingPlaylist());
+    EXPECT_EQ(summary->text(), reading);
+    EXPECT_TRUE(songPages->text().isEmpty());
+    EXPECT_TRUE(popUp->isEnabled());
+    EXPECT_TRUE(find<QPushButton>("exportButton")->isEnabled());
+    waitForRead();
+    EXPECT_EQ(summary->text(), u"5 songs, 1 h 13 min"_s);
+    EXPECT_EQ(songPages->text(), u"1 page"_s);
+
+    // A small playlist chosen while a large one is read shows at once, and stays when the read ends.
+    popUp->setCurrentText(u"Rock/Pop"_s);
+    EXPECT_EQ(summary->text(), reading);
+    popUp->setCurrentText(u"Empty"_s);
+    EXPECT_EQ(summary->text(), u"No songs"_s);
+    waitForRead();
+    EXPECT_EQ(summary->text(), u"No songs"_s);
+    // A large one chosen while another is read is read next.
+    popUp->setCurrentText(u"Library"_s);
+    popUp->setCurrentText(u"Rock/Pop"_s);
+    waitForRead();
+    waitForRead();
+    EXPECT_EQ(summary->text(), u"3 songs, 1 h 7 min"_s);
+
+    // Exporting does not wait for the read; reloading waits for it and reads again.
+    popUp->setCurrentText(u"Library"_s);
+    ASSERT_TRUE(m_controller->isReadingPlaylist());
+    find<QTabWidget>("mainTabView")->setCurrentIndex(2);
+    const QString target = env().path(u"Library.m3u"_s);
+    interaction().savePanelAnswers.push_back(target);
+    find<QPushButton>("exportButton")->click();
+    EXPECT_EQ(readFileBytes(target).count("#EXTINF"), 5);
+    find<QAction>("reloadAction")->trigger();
+    waitForRead();
+    EXPECT_EQ(summary->text(), u"5 songs, 1 h 13 min"_s);
+    EXPECT_TRUE(interaction().alerts.isEmpty());
+
+    // A window closed while it reads waits for the read.
+    popUp->setCurrentText(u"Rock/Pop"_s);
+    ASSERT_TRUE(m_controller->isReadingPlaylist());
+    m_controller.reset();
 }
 
 TEST_F(LibraryWindowTest, AfterAnExportTheStatusBarSaysWhatWasWritten)
