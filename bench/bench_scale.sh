@@ -4,7 +4,9 @@
 # /usr/bin/time -v, and shown against --list of the same file in the same run: the ratio of the wall times,
 # and the peak memory as a fraction of the file's size. Each line ends with its goals and whether they were met:
 # --list in at most 2.5 s and 0.5x the file in memory; each export in at most 2x the --list time and 1x the
-# file in memory.
+# file in memory. Then the window (bench_window_start, offscreen): how soon after the program starts it can be
+# used, its playlists listed and Export enabled (goal: at most 3 s), and when the selected playlist, the
+# master playlist, had been read.
 #
 #   bench/bench_scale.sh [LIBRARY [BUILD_DIR [REPEAT]]]
 #
@@ -88,3 +90,30 @@ measure --playlist Library --format txt --output "$work/out/lib.txt" --settings 
 row "txt, all fields, 3 sort keys" export
 measure --playlist Library --format html --output "$work/out/lib.html" --settings "$work/defaults.json"
 row "html, song pages" export
+
+# The window, started REPEAT times; the fastest start to a usable window is kept.
+window=$build/bench/bench_window_start
+if [ ! -x "$window" ]; then
+    echo "  (no $window: the window is not built in $build)"
+    exit 0
+fi
+best=""
+i=0
+while [ "$i" -lt "$repeat" ]; do
+    i=$((i + 1))
+    QT_QPA_PLATFORM=offscreen /usr/bin/time -v -o "$work/time.txt" "$window" "$library" >"$work/window.txt" 2>/dev/null
+    u=$(awk '/^usable/ { print $2 }' "$work/window.txt")
+    if [ -z "$best" ] || awk "BEGIN { exit !($u < $best) }"; then
+        best=$u
+        usable=$u
+        read=$(awk '/^read/ { print $2 }' "$work/window.txt")
+        gap=$(awk '/^longest-gap/ { print $2 * 1000 }' "$work/time.txt" "$work/window.txt")
+        rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
+    fi
+done
+awk -v u="$usable" -v r="$read" -v g="$gap" -v rss="$rss" -v lw="$listWall" -v f="$fileBytes" 'BEGIN {
+    printf "  %-30s %6.2f s wall %5.2fx  longest unanswered %3.0f ms   goal <= 3.00 s: %s\n",
+        "window usable", u, u / lw, g, u <= 3 ? "met" : "MISSED"
+    printf "  %-30s %6.2f s wall %5.2fx  %6.0f MB rss %4.2fx file\n",
+        "window, playlist read", r, r / lw, rss / 1024, rss * 1024 / f
+}'

@@ -2,8 +2,8 @@
 // application builds it, with the library named on the command line, and a timer of its own looks at it every
 // 5 ms. Prints, in seconds from the start of the process: when the window showed; when it became usable (its
 // playlist selector listing the library's playlists and Export enabled); when the selected playlist had been
-// read (its summary shown); and the longest time the window did not answer. One start per process: bench/bench_scale.sh runs it several times
-// and sets it against --list of the same library.
+// read (its summary shown); and the longest time the window did not answer. One start per process: bench/bench_scale.sh
+// runs it several times and sets it against --list of the same library.
 //
 //   bench_window_start LIBRARY
 

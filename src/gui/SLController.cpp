@@ -712,8 +712,8 @@ void SLController::showPlaylistSummary()
         return;
     const std::optional<Playlist> *read = selectedPlaylistIfRead();
     m_summaryLabel->setText(!read ? Localization::localizedString("ReadingPlaylist"_L1)
-            : *read                ? StatusTexts::playlistSummary(**read)
-                                   : QString());
+            : *read               ? StatusTexts::playlistSummary(**read)
+                                  : QString());
 }
 
 void SLController::rebuildRecentMenu()
@@ -846,8 +846,8 @@ void SLController::startPlaylistRead(const QVariant &index)
     std::optional<Playlist> previous = std::exchange(m_selectedPlaylist, std::nullopt);
     const XMLAccessor &library = *m_XMLAccess;
     PlaylistRead *const r = read.get();
-    r->thread.reset(QThread::create(
-        [r, &library, at = index.value<qsizetype>(), previous = std::move(previous)]() mutable {
+    r->thread.reset(
+        QThread::create([r, &library, at = index.value<qsizetype>(), previous = std::move(previous)]() mutable {
             previous.reset();
             r->result = library.getPlaylistAt(at);
             if (r->result)

@@ -98,13 +98,11 @@ quint32 PropertyListDocument::findKey(const char *utf8, std::size_t size) const
     const quint32 h = hashKey(utf8, size);
     const quint32 mask = quint32(m_keySlots.size() - 1);
     for (quint32 slot = h & mask;; slot = (slot + 1) & mask) {
-        const quint32 k = m_keySlots[slot];
-        if (!k)
+        const KeySlot &k = m_keySlots[slot];
+        if (!k.id)
             return 0;
-        if (m_keyHashes[k] != h)
-            continue;
-        if (keyEquals(k, utf8, size))
-            return k;
+        if (k.hash == h && keyEquals(k.id, utf8, size))
+            return k.id;
     }
 }
 
@@ -135,7 +133,7 @@ bool PropertyListDocument::begin()
 {
     if (!m_text.push(0)) // offset 0: the empty text
         return false;
-    m_keySlots.assign(1024, 0);
+    m_keySlots.assign(1024, KeySlot {});
     return true;
 }
 
@@ -144,23 +142,22 @@ bool PropertyListDocument::intern(const char *p, std::size_t n, quint32 *id)
     const quint32 h = hashKey(p, n);
     const quint32 mask = quint32(m_keySlots.size() - 1);
     quint32 slot = h & mask;
-    for (;;) {
-        const quint32 k = m_keySlots[slot];
-        if (!k)
+    for (;; slot = (slot + 1) & mask) {
+        const KeySlot &k = m_keySlots[slot];
+        if (!k.id)
             break;
-        if (m_keyHashes[k] == h && keyEquals(k, p, n)) {
-            *id = k;
+        if (k.hash == h && keyEquals(k.id, p, n)) {
+            *id = k.id;
             return true;
         }
-        slot = (slot + 1) & mask;
     }
-    const std::size_t newId = m_keyHashes.size();
+    const std::size_t newId = std::size_t(m_keyCount) + 1;
     if (newId > kMaxKeyId || m_keyBytes.size() + n >= 0xFFFFFFFFu)
         return false;
     m_keyBytes.insert(m_keyBytes.end(), p, p + n);
     m_keyOffsets.push_back(quint32(m_keyBytes.size()));
-    m_keyHashes.push_back(h);
-    m_keySlots[slot] = quint32(newId);
+    m_keySlots[slot] = KeySlot { quint32(newId), h };
+    m_keyCount = quint32(newId);
     if (newId * 2 > m_keySlots.size())
         growKeySlots();
     *id = quint32(newId);
@@ -169,13 +166,15 @@ bool PropertyListDocument::intern(const char *p, std::size_t n, quint32 *id)
 
 void PropertyListDocument::growKeySlots()
 {
-    std::vector<quint32> slots(m_keySlots.size() * 2, 0);
+    std::vector<KeySlot> slots(m_keySlots.size() * 2);
     const quint32 mask = quint32(slots.size() - 1);
-    for (quint32 id = 1; id < m_keyHashes.size(); ++id) {
-        quint32 slot = m_keyHashes[id] & mask;
-        while (slots[slot])
+    for (const KeySlot &k : m_keySlots) {
+        if (!k.id)
+            continue;
+        quint32 slot = k.hash & mask;
+        while (slots[slot].id)
             slot = (slot + 1) & mask;
-        slots[slot] = id;
+        slots[slot] = k;
     }
     m_keySlots.swap(slots);
 }
@@ -189,19 +188,17 @@ bool PropertyListDocument::storeString(const char *p, std::size_t n, quint32 *of
     const std::size_t at = m_text.size();
     if (at + n + 10 >= 0xFFFFFFFFu)
         return false;
-    unsigned char prefix[5];
-    std::size_t prefixSize = 0;
-    std::size_t length = n;
-    while (length >= 0x80) {
-        prefix[prefixSize++] = static_cast<unsigned char>(length | 0x80);
-        length >>= 7;
-    }
-    prefix[prefixSize++] = static_cast<unsigned char>(length);
+    std::size_t prefixSize = 1;
+    for (std::size_t length = n; length >= 0x80; length >>= 7)
+        ++prefixSize;
     char *where = m_text.extend(prefixSize + n);
     if (!where)
         return false;
-    std::memcpy(where, prefix, prefixSize);
-    std::memcpy(where + prefixSize, p, n);
+    std::size_t length = n;
+    for (; length >= 0x80; length >>= 7)
+        *where++ = char(length | 0x80);
+    *where++ = char(length);
+    copyBytes(where, p, n);
     *offset = quint32(at);
     return true;
 }

@@ -88,6 +88,51 @@ private:
     std::size_t m_size = 0;
 };
 
+// Most texts of a library are a few dozen bytes: copied in place, as two overlapping words of the largest
+// size that fits, rather than by a call to memcpy and its dispatch on the size.
+inline void copyBytes(char *to, const char *from, std::size_t n)
+{
+    if (n >= 16 && n <= 32) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8 && n < 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
+// Whether n bytes are the same, compared the same way for the few bytes a key has.
+inline bool sameBytes(const char *a, const char *b, std::size_t n)
+{
+    const auto same = [a, b, n](auto word) {
+        decltype(word) x, y, u, v;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        std::memcpy(&u, a + n - sizeof u, sizeof u);
+        std::memcpy(&v, b + n - sizeof v, sizeof v);
+        return ((x ^ y) | (u ^ v)) == 0;
+    };
+    if (n >= 8 && n <= 16)
+        return same(quint64());
+    if (n >= 4 && n < 8)
+        return same(quint32());
+    if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    return std::memcmp(a, b, n) == 0;
+}
+
 // One value. `head` holds the entry's key id (0 in arrays and at the root) above a 4-bit kind; `payload`
 // depends on the kind (see PropertyListDocument).
 struct Node
@@ -173,8 +218,9 @@ public:
     bool keyEquals(quint32 id, const char *utf8, std::size_t size) const
     {
         const quint32 begin = m_keyOffsets[id - 1];
-        // No memcmp on an empty key: the key bytes may not even be allocated yet.
-        return m_keyOffsets[id] - begin == size && (!size || std::memcmp(m_keyBytes.data() + begin, utf8, size) == 0);
+        // No comparison of an empty key: the key bytes may not even be allocated yet.
+        return m_keyOffsets[id] - begin == size
+            && (!size || plist_detail::sameBytes(m_keyBytes.data() + begin, utf8, size));
     }
 
     // The node of the last entry with key `id` in the dict node `dict`, or kNoNode.
@@ -228,8 +274,14 @@ private:
     // Interned keys: id k (from 1) spans m_keyBytes[m_keyOffsets[k - 1], m_keyOffsets[k]).
     std::vector<char> m_keyBytes;
     std::vector<quint32> m_keyOffsets { 0 };
-    std::vector<quint32> m_keyHashes { 0 };
-    std::vector<quint32> m_keySlots; // open addressing: key id, 0 for empty
+    // Open addressing; each slot holds its key's hash, so that a probe looks at one place in memory.
+    struct KeySlot
+    {
+        quint32 id = 0; // 0 for an empty slot
+        quint32 hash = 0;
+    };
+    std::vector<KeySlot> m_keySlots;
+    quint32 m_keyCount = 0;
 
     quint32 m_root = 0;
 };

@@ -463,6 +463,29 @@ TEST(PropertyList, KeysMatchExactlyInEveryForm)
     EXPECT_EQ(root.keyAt(1), u"🎵"_s);
     EXPECT_EQ(root.keyAt(4), u"\uFEFFbom"_s);
     EXPECT_EQ(root.value(root.keyAt(4)).intValue(), 5);
+
+    // Dicts of one kind list their keys in the same order, and the reader expects the key it saw last time;
+    // a key of the same length that differs from it in one byte, anywhere, is a key of its own. Texts of a
+    // library are of every length up to a few dozen bytes.
+    QByteArray body;
+    QList<QString> variants;
+    for (int length = 1; length <= 40; ++length) {
+        for (int at = 0; at < length; ++at) {
+            QByteArray variant(length, 'k');
+            variant[at] = 'x';
+            variants.append(QString::fromLatin1(variant));
+            for (const QByteArray &key : { QByteArray(length, 'k'), variant })
+                body += "<dict><key>start</key><true/><key>" + key + "</key><integer>0</integer></dict>";
+        }
+    }
+    const auto dicts = readPropertyListFromData(inDict("<key>all</key><array>" + body + "</array>"));
+    ASSERT_TRUE(dicts);
+    const PlistValue all = dicts->root().value(u"all");
+    ASSERT_EQ(all.count(), variants.size() * 2);
+    for (qsizetype i = 0; i < variants.size(); ++i) {
+        EXPECT_EQ(all.valueAt(2 * i + 1).keyAt(1), variants[i]);
+        EXPECT_EQ(all.valueAt(2 * i).keyAt(1), QString(variants[i].size(), u'k'));
+    }
 }
 
 TEST(PropertyList, AccessorsOnOtherTypesAnswerEmpty)
