@@ -2,9 +2,11 @@
 
 #include "Common.h"
 #include "DelimitedTextItems.h"
+#include "ExportStream.h"
 #include "core/fields/FieldVocabulary.h"
 #include "core/library/SongSort.h"
 #include "core/platform/Prefetch.h"
+#include "core/platform/ShortCopy.h"
 #include "core/settings/ExportChoices.h"
 #include "core/settings/Preferences.h"
 #include "core/text/kwStringMethods.h"
@@ -152,20 +154,25 @@ public:
     Writer(QString &text, qsizetype expected)
         : m_text(text)
     {
-        const qsizetype used = text.size();
-        text.resize(used + std::max<qsizetype>(expected, 64));
-        m_at = text.data() + used;
-        m_end = text.data() + text.size();
+        restart(expected);
+    }
+    // Goes on after what the text holds now (after finish()).
+    void restart(qsizetype expected)
+    {
+        const qsizetype used = m_text.size();
+        m_text.resize(used + std::max<qsizetype>(expected, 64));
+        m_at = m_text.data() + used;
+        m_end = m_text.data() + m_text.size();
     }
     // Cuts the text to what was written.
-    void finish() { m_text.resize(m_at - m_text.constData()); }
+    void finish() { m_text.resize(written()); }
+    qsizetype written() const { return m_at - m_text.constData(); }
 
     void put(QStringView s)
     {
         if (m_end - m_at < s.size())
             grow(s.size());
-        std::copy(s.begin(), s.end(), m_at);
-        m_at += s.size();
+        m_at = reinterpret_cast<QChar *>(ShortCopy::chars(reinterpret_cast<char16_t *>(m_at), s));
     }
     // What kwStringMethods::appendInt(value, text, false) appends: nothing for 0.
     void putNumber(int value)
@@ -215,12 +222,18 @@ bool isPlainNumber(Field field)
 
 void DelimitedText::saveDTTo(const QString &path, const Playlist &playlist)
 {
-    const QString text = makeText(playlist);
-    Common::writeExport(
-        text, path, DelimitedTextItems::encodingFor(Preferences::stringFor(Preferences::prDTEncoding)).encoding);
+    ExportStream stream(
+        path, DelimitedTextItems::encodingFor(Preferences::stringFor(Preferences::prDTEncoding)).encoding);
+    makeText(playlist, &stream);
+    stream.finish();
 }
 
 QString DelimitedText::makeText(const Playlist &playlist)
+{
+    return makeText(playlist, nullptr);
+}
+
+QString DelimitedText::makeText(const Playlist &playlist, ExportStream *stream)
 {
     const DelimitedTextItems::Delimiter &item
         = DelimitedTextItems::delimiterFor(Preferences::integerFor(Preferences::prDTDelimiter));
@@ -252,8 +265,9 @@ QString DelimitedText::makeText(const Playlist &playlist)
     QString text;
     // Room for a typical line per song to start with; the text grows in place beyond it. A pass to measure
     // every value first would cost nearly what writing them does: in sorted order each song is a fresh read
-    // from memory.
-    const qsizetype size = songs.size() * (fields.size() * (separator.size() + 12) + lineEnd.size());
+    // from memory. Written to a stream, the text is handed over a piece at a time.
+    const qsizetype lineSize = fields.size() * (separator.size() + 12) + lineEnd.size();
+    const qsizetype size = stream ? ExportStream::pieceSize + 4 * lineSize : songs.size() * lineSize;
     SizeTexts sizes;
     // The titles as the list holds them, a title that names no field too: it heads the empty column it keeps.
     if (Preferences::boolFor(Preferences::prDTHeaderRow)) {
@@ -309,7 +323,14 @@ QString DelimitedText::makeText(const Playlist &playlist)
                 writer.put(separator);
         }
         writer.put(lineEnd);
+        if (stream && writer.written() >= ExportStream::pieceSize) {
+            writer.finish();
+            stream->write(text);
+            writer.restart(size);
+        }
     }
     writer.finish();
+    if (stream)
+        stream->write(text);
     return text;
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class ExportStream;
+
 class DelimitedText
 {
 public:
@@ -17,4 +19,8 @@ public:
     // every tab when tabs delimit, becomes a space, so each song keeps its one line and its columns; nothing else
     // in a value is quoted or escaped.
     static QString makeText(const Playlist &playlist);
+
+private:
+    // makeText(), handing the text to `stream` piece by piece when there is one (and answering nothing then).
+    static QString makeText(const Playlist &playlist, ExportStream *stream);
 };

@@ -2,6 +2,7 @@
 
 #include "Common.h"
 #include "core/platform/Prefetch.h"
+#include "core/platform/ShortCopy.h"
 #include "core/text/UnicodeForms.h"
 #include "core/text/kwStringMethods.h"
 
@@ -641,15 +642,10 @@ RelativePlan relativePlan(const PathParts &to, const PathParts &folder, QChar se
     return plan;
 }
 
-// Copies `text` to `out` and returns the position after it. A plain loop, which the compiler runs many characters
-// at a time in place: the texts of an entry are short, and calling the C library's memcpy for each of them took
-// longer than the copies themselves (bench_player_playlist, x86-64 with glibc).
+// Copies `text` to `out` and returns the position after it.
 char16_t *put(char16_t *out, QStringView text)
 {
-    const char16_t *in = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = in[i];
-    return out + text.size();
+    return ShortCopy::chars(out, text);
 }
 
 // Writes `value` in decimal, as kwStringMethods::intAsString does, at most 11 characters.

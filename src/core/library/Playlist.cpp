@@ -6,6 +6,8 @@
 #include <bit>
 #include <limits>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -146,19 +148,37 @@ Playlist Playlist::initWithDict(const PlistValue &dict, const TrackIndex &tracks
 
     const PlistValue items = dict.value("Playlist Items"_L1);
     const qsizetype n = items.count();
-    playlist.m_songs.reserve(n);
+    playlist.m_songs.resize(n);
+    SongPtr *const songs = playlist.m_songs.data();
     static constexpr QLatin1StringView itemKeys[] = { "Track ID"_L1 };
     const PlistKeyTable itemKey(dict, itemKeys);
-    SongReader reader(dict);
-    for (qsizetype i = 0; i < n; ++i) {
-        PlistValue trackID;
-        itemKey.read(items.valueAt(i), &trackID);
-        // An entry whose track is missing still gets its (empty) record, so every entry has one.
-        PlistValue track;
-        if (trackID.isInteger())
-            track = tracks.find(trackID.int64Value());
-        playlist.m_songs.append(std::make_shared<const Song>(reader.read(track)));
+    const auto read = [&](qsizetype from, qsizetype to) {
+        SongReader reader(dict);
+        for (qsizetype i = from; i < to; ++i) {
+            PlistValue trackID;
+            itemKey.read(items.valueAt(i), &trackID);
+            // An entry whose track is missing still gets its (empty) record, so every entry has one.
+            PlistValue track;
+            if (trackID.isInteger())
+                track = tracks.find(trackID.int64Value());
+            songs[i] = std::make_shared<const Song>(reader.read(track));
+        }
+    };
+    // A long playlist is read in two halves at once where a second processor is there: the document and the
+    // track index are only read, and each half has a reader of its own. (Each half then decodes the texts
+    // many tracks share once for itself.)
+    constexpr qsizetype longPlaylist = 50'000;
+    if (n >= longPlaylist && std::thread::hardware_concurrency() > 1) {
+        try {
+            std::thread secondHalf(read, n / 2, n);
+            read(0, n / 2);
+            secondHalf.join();
+            return playlist;
+        } catch (const std::system_error &) {
+            // No thread to be had: read it all here.
+        }
     }
+    read(0, n);
     return playlist;
 }
 

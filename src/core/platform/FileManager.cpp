@@ -33,25 +33,50 @@ bool isSymbolicLinkAtPath(const QString &path)
 
 bool writeToFileAtomically(const QByteArray &bytes, const QString &path)
 {
+    AtomicFile file(path);
+    return file.write(bytes) && file.commit();
+}
+
+AtomicFile::AtomicFile(const QString &path)
+{
     if (path.isEmpty())
-        return false;
+        return;
     // QSaveFile writes through a symbolic link, which is what a user who chose a link wants; but through a
     // dangling one it would create a file wherever the link points.
     const QFileInfo info(path);
     if (info.isSymLink() && !info.exists())
-        return false;
-    QSaveFile file(path);
+        return;
+    m_file = std::make_unique<QSaveFile>(path);
     // Never fall back to writing the target in place: a failed write must leave it as it was.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    m_file->setDirectWriteFallback(false);
+    m_ok = m_file->open(QIODevice::WriteOnly);
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (m_file && m_file->isOpen())
+        m_file->cancelWriting();
+}
+
+bool AtomicFile::write(QByteArrayView bytes)
+{
+    if (m_ok && !bytes.isEmpty())
+        m_ok = m_file->write(bytes.data(), bytes.size()) == bytes.size();
+    return m_ok;
+}
+
+bool AtomicFile::commit()
+{
+    if (!m_ok)
         return false;
+    m_ok = false;
     // QSaveFile::commit() syncs the temporary file but ignores the answer (Qt 6.4), while a disk or a network
     // share may report a lost write only there; synced here, such a failure leaves the target as it was.
-    if (file.write(bytes) != bytes.size() || !file.flush() || s_sync(file.handle()) != 0) {
-        file.cancelWriting();
+    if (!m_file->flush() || s_sync(m_file->handle()) != 0) {
+        m_file->cancelWriting();
         return false;
     }
-    return file.commit();
+    return m_file->commit();
 }
 
 SyncFunction setSyncFunction(SyncFunction sync)

@@ -198,7 +198,7 @@ bool PropertyListDocument::storeString(const char *p, std::size_t n, quint32 *of
     for (; length >= 0x80; length >>= 7)
         *where++ = char(length | 0x80);
     *where++ = char(length);
-    copyBytes(where, p, n);
+    ShortCopy::bytes(where, p, n);
     *offset = quint32(at);
     return true;
 }

@@ -5,6 +5,7 @@
 // Not part of the public API: include PropertyList.h instead.
 
 #include "PropertyList.h"
+#include "core/platform/ShortCopy.h"
 
 #include <QtGlobal>
 #include <cstddef>
@@ -87,51 +88,6 @@ private:
     RawBuffer m_buffer;
     std::size_t m_size = 0;
 };
-
-// Most texts of a library are a few dozen bytes: copied in place, as two overlapping words of the largest
-// size that fits, rather than by a call to memcpy and its dispatch on the size.
-inline void copyBytes(char *to, const char *from, std::size_t n)
-{
-    if (n >= 16 && n <= 32) {
-        std::memcpy(to, from, 16);
-        std::memcpy(to + n - 16, from + n - 16, 16);
-    } else if (n >= 8 && n < 16) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n >= 4 && n < 8) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n < 4) {
-        for (std::size_t i = 0; i < n; ++i)
-            to[i] = from[i];
-    } else {
-        std::memcpy(to, from, n);
-    }
-}
-
-// Whether n bytes are the same, compared the same way for the few bytes a key has.
-inline bool sameBytes(const char *a, const char *b, std::size_t n)
-{
-    const auto same = [a, b, n](auto word) {
-        decltype(word) x, y, u, v;
-        std::memcpy(&x, a, sizeof x);
-        std::memcpy(&y, b, sizeof y);
-        std::memcpy(&u, a + n - sizeof u, sizeof u);
-        std::memcpy(&v, b + n - sizeof v, sizeof v);
-        return ((x ^ y) | (u ^ v)) == 0;
-    };
-    if (n >= 8 && n <= 16)
-        return same(quint64());
-    if (n >= 4 && n < 8)
-        return same(quint32());
-    if (n < 4) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (a[i] != b[i])
-                return false;
-        return true;
-    }
-    return std::memcmp(a, b, n) == 0;
-}
 
 // One value. `head` holds the entry's key id (0 in arrays and at the root) above a 4-bit kind; `payload`
 // depends on the kind (see PropertyListDocument).
@@ -220,7 +176,7 @@ public:
         const quint32 begin = m_keyOffsets[id - 1];
         // No comparison of an empty key: the key bytes may not even be allocated yet.
         return m_keyOffsets[id] - begin == size
-            && (!size || plist_detail::sameBytes(m_keyBytes.data() + begin, utf8, size));
+            && (!size || ShortCopy::sameBytes(m_keyBytes.data() + begin, utf8, size));
     }
 
     // The node of the last entry with key `id` in the dict node `dict`, or kNoNode.

@@ -1,7 +1,12 @@
 #include "ExportTestSupport.h"
+#include "core/export/Common.h"
 #include "core/export/DelimitedText.h"
+#include "core/platform/FileManager.h"
 #include "core/settings/Preferences.h"
 #include "core/text/kwStringMethods.h"
+
+#include <QDir>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 using namespace Preferences;
@@ -415,6 +420,48 @@ TEST_F(DelimitedTextTest, CSVInEachEncoding)
         DelimitedText::saveDTTo(path, playlist);
         EXPECT_EQ(readFileBytes(path), c.bytes);
     }
+}
+
+TEST_F(DelimitedTextTest, ALongTextIsWrittenPieceByPieceAsItIsMade)
+{
+    // Three pieces and more of text, with characters of two, three and four bytes everywhere, in each encoding:
+    // the file holds exactly the text made at once.
+    env.setFields({ u"Name"_s, u"Artist"_s }, {});
+    SongList songs;
+    for (int i = 0; i < 50'000; ++i) {
+        Song::Values v;
+        v.name = u"Caf\u00e9 \u20ac "_s + QString::number(i) + QString(i % 97, u'x') + u"\U0001F3B5"_s;
+        v.artist = u"Band "_s + QString::number(i % 13);
+        songs.append(makeSong(v));
+    }
+    const Playlist playlist(u"P"_s, songs);
+    const QString path = env.path(u"long.txt"_s);
+    for (const char *encoding : { "UTF-8", "Latin-1 (ISO 8859-1)", "ASCII" }) {
+        SCOPED_TRACE(encoding);
+        env.store().setObject(QString::fromUtf8(encoding), prDTEncoding);
+        const QString text = DelimitedText::makeText(playlist);
+        ASSERT_GT(text.size(), 3 * (1 << 20));
+        DelimitedText::saveDTTo(path, playlist);
+        const Common::Encoding as = QByteArrayView(encoding) == "UTF-8" ? Common::Encoding::UTF8
+            : QByteArrayView(encoding) == "ASCII"                       ? Common::Encoding::ASCII
+                                                                        : Common::Encoding::Latin1;
+        EXPECT_EQ(readFileBytes(path), Common::encode(text, as));
+    }
+    EXPECT_TRUE(env.interaction().alerts.isEmpty());
+
+    // A write the disk reports lost only when synced leaves the earlier file, and is told once.
+    const FileManager::SyncFunction previous = FileManager::setSyncFunction([](int) {
+        errno = EIO;
+        return -1;
+    });
+    const QByteArray earlier = readFileBytes(path);
+    env.setFields({ u"Name"_s }, {});
+    DelimitedText::saveDTTo(path, playlist);
+    FileManager::setSyncFunction(previous);
+    EXPECT_EQ(readFileBytes(path), earlier);
+    EXPECT_EQ(env.interaction().beeps, 1);
+    EXPECT_EQ(env.interaction().alerts.size(), 1);
+    EXPECT_EQ(QDir(env.path(QString())).entryList({ u"*long*"_s }, QDir::Files), QStringList { u"long.txt"_s });
 }
 
 TEST_F(DelimitedTextTest, AnUnwritableTargetShowsTheWriteError)
