@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace SongSort {
@@ -74,6 +76,24 @@ PreparedEntry prepare(Field field, const SongList &songs)
     return entry;
 }
 
+// Runs `first` on a thread of its own and `second` here, when `twoThreads` and a thread can be had; one after
+// the other otherwise.
+template<typename First, typename Second> void inParallel(bool twoThreads, First first, Second second)
+{
+    if (twoThreads) {
+        try {
+            std::thread other(first);
+            second();
+            other.join();
+            return;
+        } catch (const std::system_error &) {
+            // No thread to be had.
+        }
+    }
+    first();
+    second();
+}
+
 } // namespace
 
 void sortWithMainSort(SongList &songs)
@@ -86,18 +106,26 @@ void sortWithMainSort(SongList &songs)
     // A field met again later in the sort list can never decide: the comparison reaches it only when the same
     // field already compared equal. Each field is prepared once, so a list of thousands of entries costs no
     // more than the fields it names.
-    std::vector<PreparedEntry> entries;
     std::vector<Field> seen;
     for (const auto &field : FieldVocabulary::resolveTitles(choices->getSortOrder(), FieldVocabulary::sortOrder())) {
-        if (!field || std::find(seen.begin(), seen.end(), *field) != seen.end())
-            continue;
-        seen.push_back(*field);
-        entries.push_back(prepare(*field, songs));
+        if (field && std::find(seen.begin(), seen.end(), *field) == seen.end())
+            seen.push_back(*field);
     }
+    std::vector<PreparedEntry> entries(seen.size());
+    // A long list is prepared and sorted on two processors where there are two: the first entry and the
+    // second half of the list on a thread of its own.
+    const bool twoThreads = songs.size() >= 100'000 && std::thread::hardware_concurrency() > 1;
+    const auto prepareFrom = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            entries[k] = prepare(seen[k], songs);
+    };
+    const std::size_t first = std::min<std::size_t>(1, seen.size());
+    inParallel(
+        twoThreads && seen.size() > 1, [&] { prepareFrom(0, first); }, [&] { prepareFrom(first, seen.size()); });
     QList<int> order(songs.size());
     for (qsizetype i = 0; i < order.size(); ++i)
         order[i] = int(i);
-    mergeSort(order, [&entries](int a, int b) {
+    const auto compare = [&entries](int a, int b) {
         for (const PreparedEntry &e : entries) {
             const int x = e.identity[size_t(a)];
             const int y = e.identity[size_t(b)];
@@ -110,7 +138,9 @@ void sortWithMainSort(SongList &songs)
             return Song::intSort(x, y, e.reversed);
         }
         return 0;
-    });
+    };
+    // Only reads the prepared entries: it may run on two threads.
+    mergeSort(order, compare, twoThreads);
     SongList sorted;
     sorted.reserve(songs.size());
     for (int i : std::as_const(order))

@@ -136,6 +136,26 @@ TEST(Ordering, MergeSortEndsAndKeepsEveryElementWhateverTheComparisonAnswers)
             expected.append(i);
         EXPECT_EQ(sorted, expected);
     }
+    // On two threads it makes the same merges, so it ends in the same order, even where the comparison is not
+    // transitive: here, as the prepared sort keys compare, values of one rank are equal whatever follows.
+    const auto threeWay = [](int a, int b) { return a < b ? -1 : (a > b ? 1 : 0); };
+    const auto rankedThenExact = [threeWay](int a, int b) {
+        // a and b are first * 1000 + second: the same first value goes on to the second; different first
+        // values compare by their rank (first / 7) alone, 0 included.
+        if (a / 1000 == b / 1000)
+            return threeWay(a % 1000, b % 1000);
+        return threeWay(a / 1000 / 7, b / 1000 / 7);
+    };
+    for (int n : { 3, 4097, 300'001 }) {
+        SCOPED_TRACE(n);
+        QList<int> oneThread;
+        for (int i = 0; i < n; ++i)
+            oneThread.append(int(random.bounded(100)) * 1000 + int(random.bounded(1000)));
+        QList<int> twoThreads = oneThread;
+        SongSort::mergeSort(oneThread, rankedThenExact);
+        SongSort::mergeSort(twoThreads, rankedThenExact, true);
+        EXPECT_EQ(twoThreads, oneThread);
+    }
     // And it sorts, stably.
     QList<std::pair<int, int>> pairs = { { 3, 0 }, { 1, 1 }, { 3, 2 }, { 2, 3 }, { 1, 4 } };
     SongSort::mergeSort(pairs, [](auto a, auto b) { return a.first < b.first ? -1 : (a.first > b.first ? 1 : 0); });
