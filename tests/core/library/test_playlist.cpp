@@ -151,3 +151,39 @@ TEST(Playlists, SongsReadTogetherEqualSongsReadOneByOne)
     }
     EXPECT_TRUE(reader.read(PlistValue()).getName().isEmpty());
 }
+
+TEST(Playlists, ALongPlaylistIsReadInTwoHalvesAsItWouldBeInOne)
+{
+    // Long enough to be read on two threads; missing tracks and repeated ones on both sides of the middle.
+    CoreEnvironment env;
+    QByteArray tracks, items;
+    QList<int> entries;
+    for (int id = 1; id <= 60'000; ++id) {
+        const QByteArray n = QByteArray::number(id);
+        tracks += "<key>" + n + "</key><dict><key>Track ID</key><integer>" + n
+            + "</integer><key>Name</key><string>Song " + n + "</string><key>Artist</key><string>Artist "
+            + QByteArray::number(id % 40) + "</string><key>Album</key><string>Album " + QByteArray::number(id % 300)
+            + "</string><key>Track Number</key><integer>" + QByteArray::number(id % 12)
+            + "</integer><key>Total Time</key><integer>" + QByteArray::number(1000 * (id % 500)) + "</integer></dict>";
+        entries.append(id % 1000 == 0 ? 99'999'999 : (id % 7 == 0 ? 60'000 - id : id));
+        items += "<dict><key>Track ID</key><integer>" + QByteArray::number(entries.last()) + "</integer></dict>";
+    }
+    const auto doc = readPropertyListFromData("<plist version=\"1.0\"><dict><key>Tracks</key><dict>" + tracks
+        + "</dict><key>Playlists</key><array><dict><key>Name</key><string>All</string><key>Playlist Items</key>"
+          "<array>"
+        + items + "</array></dict></array></dict></plist>");
+    ASSERT_TRUE(doc);
+    const PlistValue trackDicts = doc->root().value(u"Tracks");
+    const Playlist playlist
+        = Playlist::initWithDict(doc->root().value(u"Playlists").valueAt(0), TrackIndex(trackDicts));
+    const SongList songs = playlist.getSongs();
+    ASSERT_EQ(songs.size(), entries.size());
+    for (qsizetype i = 0; i < songs.size(); ++i) {
+        const Song alone = Song::initWithDict(trackDicts.value(QString::number(entries[i])));
+        ASSERT_TRUE(songs[i]) << i;
+        for (const Field f : { Field::Name, Field::Artist, Field::Album, Field::TrackNumber, Field::Time }) {
+            EXPECT_EQ(FieldVocabulary::textValue(*songs[i], f), FieldVocabulary::textValue(alone, f)) << i;
+            EXPECT_EQ(FieldVocabulary::numberValue(*songs[i], f), FieldVocabulary::numberValue(alone, f)) << i;
+        }
+    }
+}
