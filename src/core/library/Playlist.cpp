@@ -1,13 +1,12 @@
 #include "Playlist.h"
 
 #include "SongSort.h"
+#include "core/platform/Parallel.h"
 
 #include <algorithm>
 #include <bit>
 #include <limits>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -168,17 +167,11 @@ Playlist Playlist::initWithDict(const PlistValue &dict, const TrackIndex &tracks
     // track index are only read, and each half has a reader of its own. (Each half then decodes the texts
     // many tracks share once for itself.)
     constexpr qsizetype longPlaylist = 50'000;
-    if (n >= longPlaylist && std::thread::hardware_concurrency() > 1) {
-        try {
-            std::thread secondHalf(read, n / 2, n);
-            read(0, n / 2);
-            secondHalf.join();
-            return playlist;
-        } catch (const std::system_error &) {
-            // No thread to be had: read it all here.
-        }
-    }
-    read(0, n);
+    if (n >= longPlaylist && Parallel::twoProcessors())
+        Parallel::run(
+            true, [&] { read(n / 2, n); }, [&] { read(0, n / 2); });
+    else
+        read(0, n);
     return playlist;
 }
 

@@ -1,11 +1,10 @@
 #include "SongSort.h"
 
+#include "core/platform/Parallel.h"
 #include "core/settings/ExportChoices.h"
 
 #include <QHash>
 #include <algorithm>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace SongSort {
@@ -76,24 +75,6 @@ PreparedEntry prepare(Field field, const SongList &songs)
     return entry;
 }
 
-// Runs `first` on a thread of its own and `second` here, when `twoThreads` and a thread can be had; one after
-// the other otherwise.
-template<typename First, typename Second> void inParallel(bool twoThreads, First first, Second second)
-{
-    if (twoThreads) {
-        try {
-            std::thread other(first);
-            second();
-            other.join();
-            return;
-        } catch (const std::system_error &) {
-            // No thread to be had.
-        }
-    }
-    first();
-    second();
-}
-
 } // namespace
 
 void sortWithMainSort(SongList &songs)
@@ -114,13 +95,13 @@ void sortWithMainSort(SongList &songs)
     std::vector<PreparedEntry> entries(seen.size());
     // A long list is prepared and sorted on two processors where there are two: the first entry and the
     // second half of the list on a thread of its own.
-    const bool twoThreads = songs.size() >= 100'000 && std::thread::hardware_concurrency() > 1;
+    const bool twoThreads = songs.size() >= 100'000 && Parallel::twoProcessors();
     const auto prepareFrom = [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k)
             entries[k] = prepare(seen[k], songs);
     };
     const std::size_t first = std::min<std::size_t>(1, seen.size());
-    inParallel(
+    Parallel::run(
         twoThreads && seen.size() > 1, [&] { prepareFrom(0, first); }, [&] { prepareFrom(first, seen.size()); });
     QList<int> order(songs.size());
     for (qsizetype i = 0; i < order.size(); ++i)

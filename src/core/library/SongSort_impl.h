@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/platform/Parallel.h"
+
 #include <QList>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,19 +48,9 @@ template<typename T, typename Compare> void mergeSort(QList<T> &list, Compare co
         // The merges of one pass are independent: on two threads, each takes the runs on one side of a pair
         // boundary near the middle. The merges made are the same, so is the result.
         const qsizetype split = n / 2 / (2 * width) * (2 * width);
-        bool done = false;
-        if (twoThreads && split > 0) {
-            try {
-                std::thread other([&] { detail::mergeRuns(a, b, split, n, width, compare); });
-                detail::mergeRuns(a, b, 0, split, width, compare);
-                other.join();
-                done = true;
-            } catch (const std::system_error &) {
-                twoThreads = false; // no thread to be had
-            }
-        }
-        if (!done)
-            detail::mergeRuns(a, b, 0, n, width, compare);
+        Parallel::run(
+            twoThreads && split > 0, [&] { detail::mergeRuns(a, b, split, n, width, compare); },
+            [&] { detail::mergeRuns(a, b, 0, split, width, compare); });
         a.swap(b);
     }
     for (qsizetype i = 0; i < n; ++i)
