@@ -333,10 +333,9 @@ SLController::SLController(QWidget *parent, const QString &libraryPath)
     }
     m_XMLAccess->setReadRunner([this](const std::function<void()> &read) {
         // A playlist being read is read to its end first: the library changes once this returns.
-        QThread *const reading = m_playlistRead ? m_playlistRead->thread.get() : nullptr;
-        runBusy(Localization::localizedString("LoadingLibrary"_L1), [&] {
+        runBusy(Localization::localizedString("LoadingLibrary"_L1), [&read, reading = m_playlistRead] {
             if (reading)
-                reading->wait();
+                reading->thread->wait();
             read();
         });
         if (m_playlistRead)
@@ -744,6 +743,8 @@ bool SLController::openLibrary(const QString &fileOrFolder)
     if (m_busy)
         return false;
     if (!m_XMLAccess->open(fileOrFolder)) {
+        // The library held stays, and with it the playlist it may have read meanwhile: shown now.
+        showSelectedPlaylist();
         reportUnreadableLibrary(fileOrFolder);
         return false;
     }
@@ -786,8 +787,8 @@ const std::optional<Playlist> &SLController::selectedPlaylist()
         return m_selectedPlaylist;
     if (m_playlistRead && m_playlistRead->index == index) {
         const quint64 generation = m_playlistRead->generation;
-        QThread *const reading = m_playlistRead->thread.get();
-        runBusy(Localization::localizedString("ReadingPlaylist"_L1), [reading] { reading->wait(); });
+        runBusy(Localization::localizedString("ReadingPlaylist"_L1),
+            [reading = m_playlistRead] { reading->thread->wait(); });
         // Unless the thread's end was taken up meanwhile.
         if (m_playlistRead && m_playlistRead->generation == generation) {
             adoptPlaylistRead();
@@ -838,7 +839,7 @@ void SLController::startPlaylistRead(const QVariant &index)
 {
     if (m_playlistRead)
         return; // once it ends, the playlist selected then is read
-    auto read = std::make_unique<PlaylistRead>();
+    auto read = std::make_shared<PlaylistRead>();
     read->index = index;
     read->generation = ++m_playlistReadGeneration;
     // The playlist shown before may hold the last references to a great many songs: freed on the thread too.
@@ -865,7 +866,7 @@ void SLController::startPlaylistRead(const QVariant &index)
 
 void SLController::adoptPlaylistRead()
 {
-    const std::unique_ptr<PlaylistRead> read = std::move(m_playlistRead);
+    const std::shared_ptr<PlaylistRead> read = std::move(m_playlistRead);
     read->thread->wait();
     const QVariant selected = ui->playlistPopUp->currentData();
     if (read->index == selected) {
@@ -886,8 +887,8 @@ void SLController::finishPlaylistRead()
 {
     if (!m_playlistRead)
         return;
-    QThread *const reading = m_playlistRead->thread.get();
-    runBusy(Localization::localizedString("ReadingPlaylist"_L1), [reading] { reading->wait(); });
+    runBusy(
+        Localization::localizedString("ReadingPlaylist"_L1), [reading = m_playlistRead] { reading->thread->wait(); });
     if (m_playlistRead)
         adoptPlaylistRead();
 }

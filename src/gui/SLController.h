@@ -197,7 +197,8 @@ private:
     bool m_closeRequested = false;
     bool m_quitRequested = false;
     struct PlaylistRead;
-    std::unique_ptr<PlaylistRead> m_playlistRead; // the large playlist read on its own thread
+    // The large playlist read on its own thread; shared with whatever waits for that thread to end.
+    std::shared_ptr<PlaylistRead> m_playlistRead;
     quint64 m_playlistReadGeneration = 0;
     std::unique_ptr<QThread> m_previewThread;
     std::optional<PreviewRequest> m_previewRequest;

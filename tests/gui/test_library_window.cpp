@@ -292,8 +292,17 @@ TEST_F(LibraryWindowTest, ALargePlaylistIsReadWhileTheWindowStaysUsable)
     EXPECT_EQ(summary->text(), u"5 songs, 1 h 13 min"_s);
     EXPECT_TRUE(interaction().alerts.isEmpty());
 
-    // A window closed while it reads waits for the read.
+    // A library that cannot be read leaves the one held, and the playlist read meanwhile shows.
     popUp->setCurrentText(u"Rock/Pop"_s);
+    ASSERT_TRUE(m_controller->isReadingPlaylist());
+    interaction().openFileAnswers = { damagedFixture() };
+    find<QAction>("openAction")->trigger();
+    EXPECT_EQ(interaction().alerts.size(), 1);
+    EXPECT_FALSE(m_controller->isReadingPlaylist());
+    EXPECT_EQ(summary->text(), u"3 songs, 1 h 7 min"_s);
+
+    // A window closed while it reads waits for the read.
+    popUp->setCurrentText(u"Library"_s);
     ASSERT_TRUE(m_controller->isReadingPlaylist());
     m_controller.reset();
 }
