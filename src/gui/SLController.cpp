@@ -786,14 +786,8 @@ const std::optional<Playlist> &SLController::selectedPlaylist()
     if (m_selectedBuilt && index == m_selectedIndex)
         return m_selectedPlaylist;
     if (m_playlistRead && m_playlistRead->index == index) {
-        const quint64 generation = m_playlistRead->generation;
-        runBusy(Localization::localizedString("ReadingPlaylist"_L1),
-            [reading = m_playlistRead] { reading->thread->wait(); });
-        // Unless the thread's end was taken up meanwhile.
-        if (m_playlistRead && m_playlistRead->generation == generation) {
-            adoptPlaylistRead();
-            showSelectedPlaylist();
-        }
+        finishPlaylistRead();
+        showSelectedPlaylist();
         return selectedPlaylist();
     }
     m_selectedBuilt = true;
@@ -889,6 +883,7 @@ void SLController::finishPlaylistRead()
         return;
     runBusy(
         Localization::localizedString("ReadingPlaylist"_L1), [reading = m_playlistRead] { reading->thread->wait(); });
+    // Unless the thread's end was taken up meanwhile (no other read starts while the window is busy).
     if (m_playlistRead)
         adoptPlaylistRead();
 }

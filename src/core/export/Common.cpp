@@ -259,9 +259,14 @@ QByteArray Common::encode(const QString &text, Encoding encoding)
     return kwStringMethods::convertToUTF8(text);
 }
 
+bool Common::mayWriteExportTo(const QString &path)
+{
+    return !FileManager::fileExistsAtPath(path) || FileManager::isWritableFileAtPath(path);
+}
+
 bool Common::writeExport(const QString &text, const QString &path, Encoding encoding)
 {
-    if (FileManager::fileExistsAtPath(path) && !FileManager::isWritableFileAtPath(path)) {
+    if (!mayWriteExportTo(path)) {
         handleWriteError();
         return false;
     }

@@ -35,6 +35,8 @@ public:
     enum class Encoding { UTF8, Latin1, ASCII };
     // kwStringMethods::convertToUTF8(), convertToLatin1() or convertToASCII().
     static QByteArray encode(const QString &text, Encoding encoding);
+    // Whether an export may be written to `path`: no existing file there that is not writable.
+    static bool mayWriteExportTo(const QString &path);
     // The export write steps: an existing file that is not writable gets the write-error alert and is left
     // alone; otherwise the encoded text is written atomically, a failed write giving the write-error alert.
     // Answers whether the file was written.

@@ -68,8 +68,7 @@ struct ExportStream::Writer
 
 ExportStream::ExportStream(const QString &path, Common::Encoding encoding)
 {
-    // The check of Common::writeExport(): an existing file that is not writable is not replaced.
-    if (FileManager::fileExistsAtPath(path) && !FileManager::isWritableFileAtPath(path))
+    if (!Common::mayWriteExportTo(path))
         return;
     m_writer = std::make_unique<Writer>(path, encoding);
     try {

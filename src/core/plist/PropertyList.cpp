@@ -144,36 +144,32 @@ PlistValue PlistValue::value(QLatin1StringView key) const
     return found == kNoNode ? PlistValue() : PlistValue(m_doc, found);
 }
 
-QString PlistValue::keyAt(qsizetype i) const
+bool PlistValue::keyTextAt(qsizetype i, const char **utf8, std::size_t *size) const
 {
     if (!m_doc)
-        return {};
+        return false;
     const Node &n = m_doc->node(m_node);
     if (nodeKind(n) != KindDict)
-        return {};
+        return false;
     const Container &c = m_doc->container(n);
     if (i < 0 || quint64(i) >= (c.count & ~kIndexedFlag))
-        return {};
+        return false;
+    m_doc->keyText(nodeKey(m_doc->node(c.first + quint32(i))), utf8, size);
+    return true;
+}
+
+QString PlistValue::keyAt(qsizetype i) const
+{
     const char *text;
     std::size_t size;
-    m_doc->keyText(nodeKey(m_doc->node(c.first + quint32(i))), &text, &size);
-    return decode(text, size);
+    return keyTextAt(i, &text, &size) ? decode(text, size) : QString();
 }
 
 QByteArrayView PlistValue::keyUtf8At(qsizetype i) const
 {
-    if (!m_doc)
-        return {};
-    const Node &n = m_doc->node(m_node);
-    if (nodeKind(n) != KindDict)
-        return {};
-    const Container &c = m_doc->container(n);
-    if (i < 0 || quint64(i) >= (c.count & ~kIndexedFlag))
-        return {};
     const char *text;
     std::size_t size;
-    m_doc->keyText(nodeKey(m_doc->node(c.first + quint32(i))), &text, &size);
-    return QByteArrayView(text, qsizetype(size));
+    return keyTextAt(i, &text, &size) ? QByteArrayView(text, qsizetype(size)) : QByteArrayView();
 }
 
 PlistValue PlistValue::valueAt(qsizetype i) const

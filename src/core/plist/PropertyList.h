@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <vector>
@@ -70,6 +71,8 @@ private:
         , m_node(node)
     {
     }
+    // The UTF-8 text of the key of entry `i` of a dict; false when there is no such entry.
+    bool keyTextAt(qsizetype i, const char **utf8, std::size_t *size) const;
 
     const PropertyListDocument *m_doc = nullptr;
     quint32 m_node = 0;

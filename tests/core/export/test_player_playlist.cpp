@@ -48,6 +48,23 @@ QString pathFor(const QString &location, const Options &options)
     return lines.value(3);
 }
 
+// A location, the options it is written with, and the path the playlist holds for it.
+struct PathCase
+{
+    const char *what;
+    QString location;
+    Options options;
+    QString expected;
+};
+
+template<std::size_t N> void expectPaths(const PathCase (&cases)[N])
+{
+    for (const PathCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pathFor(c.location, c.options), c.expected);
+    }
+}
+
 using PlayerPlaylistTest = ExportTest;
 
 constexpr auto Relative = Options::PathForm::Relative;
@@ -61,13 +78,7 @@ TEST_F(PlayerPlaylistTest, PathOfEachSong)
         = { { u"/Users/alex/Music"_s, u"/mnt/a"_s }, { u"/Users/alex/Music/iTunes/"_s, u"/mnt/b"_s } };
     const Mappings reversed = { nested[1], nested[0] };
     const Mappings music = { { u"/Users/alex/Music"_s, u"/mnt/m"_s } };
-    const struct
-    {
-        const char *what;
-        QString location;
-        Options options;
-        QString expected;
-    } cases[] = {
+    const PathCase cases[] = {
         // Location forms, without rules: the location itself, in the separator its kind of path uses.
         { "posix path", u"/Users/alex/Music/a b.m4a"_s, {}, u"/Users/alex/Music/a b.m4a"_s },
         { "drive path", u"C:/Users/alex/a.m4a"_s, {}, u"C:\\Users\\alex\\a.m4a"_s },
@@ -131,10 +142,7 @@ TEST_F(PlayerPlaylistTest, PathOfEachSong)
         { "backslash on a relative path", u"/Users/alex/Music/A/x.m4a"_s,
             with(music, Relative, u"/mnt/m/L"_s, Backslash), u"..\\A\\x.m4a"_s },
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(pathFor(c.location, c.options), c.expected);
-    }
+    expectPaths(cases);
 }
 
 // Locations that take more than a copy of their rest: empty components, the mapped folder itself, letter case and
@@ -142,13 +150,7 @@ TEST_F(PlayerPlaylistTest, PathOfEachSong)
 TEST_F(PlayerPlaylistTest, PathOfEachUnusualLocation)
 {
     const Mappings music = { { u"/Users/alex/Music"_s, u"/m"_s } };
-    const struct
-    {
-        const char *what;
-        QString location;
-        Options options;
-        QString expected;
-    } cases[] = {
+    const PathCase cases[] = {
         { "doubled separator before the mapped folder ends", u"/Users//alex/Music/x.m4a"_s, with(music),
             u"/m/x.m4a"_s },
         { "doubled separator below the mapped folder", u"/Users/alex/Music/A//x.m4a"_s, with(music), u"/m/A/x.m4a"_s },
@@ -207,10 +209,7 @@ TEST_F(PlayerPlaylistTest, PathOfEachUnusualLocation)
             with({ { u"/Users/alex/Music"_s, u"//nas"_s } }, Relative, u"//nas/music/Lists"_s),
             u"\\\\nas\\other\\x.m4a"_s },
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(pathFor(c.location, c.options), c.expected);
-    }
+    expectPaths(cases);
 }
 
 // Entries that are copied as they stand, written again in the chosen form, or taken apart, one after another in
