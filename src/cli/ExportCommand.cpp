@@ -4,6 +4,7 @@
 #include "core/export/PlayerPlaylistSettings.h"
 #include "core/flow/ExportFlow.h"
 #include "core/flow/ExportFormat.h"
+#include "core/flow/LibraryLocation.h"
 #include "core/html/HTML.h"
 #include "core/html/HTMLPage.h"
 #include "core/library/XMLAccessor.h"
@@ -124,7 +125,7 @@ int readSettings(const QString &settingsFile, UserDefaults &store)
     return Success;
 }
 
-std::optional<QString> findLibrary(const ExportOptions &options)
+std::optional<QString> findLibrary(const ExportOptions &options, const UserDefaults &store)
 {
     if (options.libraryPath) {
         if (!FileManager::fileExistsAtPath(*options.libraryPath)) {
@@ -133,7 +134,7 @@ std::optional<QString> findLibrary(const ExportOptions &options)
         }
         return options.libraryPath;
     }
-    const auto found = XMLAccessor::findLibraryAutomatically();
+    const auto found = LibraryLocation::findAutomatically(store);
     if (!found)
         printError(u"no iTunes library found in ~/Music/iTunes or ~/Documents/iTunes; "
                    "name one with --library FILE"_s);
@@ -583,7 +584,7 @@ int run(const ExportOptions &options)
     choices.fillFromSettings(store);
     const ScopedCoreGlobals globals(store, interaction, &choices);
 
-    const std::optional<QString> libraryPath = findLibrary(options);
+    const std::optional<QString> libraryPath = findLibrary(options, store);
     if (!libraryPath)
         return Usage;
     // Held so that one playlist's export can let the document go once the playlist is built from it.

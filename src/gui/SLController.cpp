@@ -8,6 +8,7 @@
 #include "core/export/PlayerPlaylistSettings.h"
 #include "core/flow/ExportFlow.h"
 #include "core/flow/ExportFormat.h"
+#include "core/flow/LibraryLocation.h"
 #include "core/flow/PlayerPlaylistPreview.h"
 #include "core/flow/StatusTexts.h"
 #include "core/html/PageSizes.h"
@@ -327,7 +328,7 @@ SLController::SLController(QWidget *parent, const QString &libraryPath)
     // window shows, on a thread of its own, as are the later reads.
     m_XMLAccess = std::make_unique<XMLAccessor>(QString());
     if (libraryPath.isEmpty()) {
-        m_XMLAccess->getXMLFilePath();
+        LibraryLocation::locate(*m_XMLAccess, store(), UserInteraction::current());
         if (UserInteraction::current().isTerminating())
             return;
     }
@@ -354,9 +355,9 @@ SLController::SLController(QWidget *parent, const QString &libraryPath)
     applyDelimiterRule(ui->dtDelimiterPopUp->currentIndex());
 
     if (libraryPath.isEmpty())
-        m_XMLAccess->loadData();
+        LibraryLocation::reload(*m_XMLAccess, store(), UserInteraction::current());
     else
-        m_XMLAccess->open(libraryPath);
+        LibraryLocation::open(*m_XMLAccess, libraryPath, store());
     m_libraryPending = false;
     fillPlaylistPopUp();
     selectStoredPlaylist();
@@ -718,7 +719,7 @@ void SLController::showPlaylistSummary()
 void SLController::rebuildRecentMenu()
 {
     m_recentMenu->clear();
-    for (const QString &path : XMLAccessor::recentLibraries()) {
+    for (const QString &path : LibraryLocation::recentLibraries(store())) {
         QAction *item = m_recentMenu->addAction(path);
         connect(item, &QAction::triggered, this, [this, path] { openLibrary(path); });
     }
@@ -742,7 +743,7 @@ bool SLController::openLibrary(const QString &fileOrFolder)
 {
     if (m_busy)
         return false;
-    if (!m_XMLAccess->open(fileOrFolder)) {
+    if (!LibraryLocation::open(*m_XMLAccess, fileOrFolder, store())) {
         // The library held stays, and with it the playlist it may have read meanwhile: shown now.
         showSelectedPlaylist();
         reportUnreadableLibrary(fileOrFolder);
@@ -1183,7 +1184,7 @@ void SLController::refreshLibrarySelector()
         return;
     // The library is let go before it is read again.
     finishPlaylistRead();
-    m_XMLAccess->loadData();
+    LibraryLocation::reload(*m_XMLAccess, store(), UserInteraction::current());
     if (UserInteraction::current().isTerminating())
         return;
     fillPlaylistPopUp();

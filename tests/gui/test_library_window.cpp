@@ -1,6 +1,7 @@
 // Opening a library by every way the window offers, what it says about an unreadable or empty one, the
 // summary under the playlist selector and the status bar.
 #include "GuiTestSupport.h"
+#include "core/flow/LibraryLocation.h"
 #include "core/library/XMLAccessor.h"
 #include "core/platform/Localization.h"
 #include "core/settings/Preferences.h"
@@ -64,7 +65,7 @@ protected:
         EXPECT_EQ(m_controller->library()->dataFilePath(), path);
         EXPECT_EQ(store().stringForKey(QString(prMusicDataFolder)), path) << "the next start opens it";
         if (chosen) {
-            EXPECT_EQ(XMLAccessor::recentLibraries().value(0), path);
+            EXPECT_EQ(LibraryLocation::recentLibraries(store()).value(0), path);
         }
         EXPECT_TRUE(find<QPushButton>("exportButton")->isEnabled());
         EXPECT_TRUE(find<QLabel>("libraryStatusLabel")->text().contains(QDir(path).dirName()));

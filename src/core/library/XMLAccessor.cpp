@@ -1,11 +1,7 @@
 #include "XMLAccessor.h"
 
 #include "core/platform/FileManager.h"
-#include "core/platform/Localization.h"
 #include "core/platform/PathUtils.h"
-#include "core/platform/UserDefaults.h"
-#include "core/platform/UserInteraction.h"
-#include "core/settings/Preferences.h"
 
 #include <QFileInfo>
 
@@ -20,33 +16,12 @@ bool isFolder(const QString &path)
 {
     return QFileInfo(path).isDir();
 }
-
-QStringList placesNamed(const QString &folder)
-{
-    return { PathUtils::stringByStandardizingPath(folder + itunesFileName),
-        PathUtils::stringByStandardizingPath(folder + exportedFileName) };
-}
 } // namespace
-
-XMLAccessor::XMLAccessor()
-{
-    loadData();
-}
 
 XMLAccessor::XMLAccessor(const QString &path)
     : m_dataFilePath(path)
 {
     readFile(path);
-}
-
-QString XMLAccessor::musicCandidate()
-{
-    return placesNamed(u"~/Music/iTunes/"_s).first();
-}
-
-QString XMLAccessor::documentsCandidate()
-{
-    return placesNamed(u"~/Documents/iTunes/"_s).first();
 }
 
 QStringList XMLAccessor::libraryFileNames()
@@ -68,22 +43,7 @@ std::optional<QString> XMLAccessor::libraryFileIn(const QString &fileOrFolder)
     return std::nullopt;
 }
 
-QStringList XMLAccessor::recentLibraries()
-{
-    return UserDefaults::standardUserDefaults().stringListForKey(QString(Preferences::prRecentLibraries));
-}
-
-void XMLAccessor::noteRecentLibrary(const QString &path)
-{
-    QStringList recent = recentLibraries();
-    recent.removeAll(path);
-    recent.prepend(path);
-    while (recent.size() > maxRecentLibraries)
-        recent.removeLast();
-    UserDefaults::standardUserDefaults().setObject(recent, QString(Preferences::prRecentLibraries));
-}
-
-void XMLAccessor::clear()
+void XMLAccessor::close()
 {
     {
         const QMutexLocker locked(&m_trackIndexLock);
@@ -94,13 +54,10 @@ void XMLAccessor::clear()
     m_data.reset();
 }
 
-void XMLAccessor::loadData()
+bool XMLAccessor::reload()
 {
-    clear();
-    const QString path = getXMLFilePath();
-    if (UserInteraction::current().isTerminating())
-        return;
-    readFile(path);
+    close();
+    return readFile(m_dataFilePath);
 }
 
 bool XMLAccessor::open(const QString &fileOrFolder)
@@ -112,16 +69,9 @@ bool XMLAccessor::open(const QString &fileOrFolder)
             : u"no such file"_s;
         return false;
     }
-    const QString previous = m_data ? m_dataFilePath : QString();
     if (!readFile(*path))
         return false;
-    // Only what the user opened is remembered, and with it the library it replaced, so that the way back is
-    // in the menu too; a start that merely found the usual library writes nothing but its path.
-    if (!previous.isEmpty())
-        noteRecentLibrary(previous);
     m_dataFilePath = *path;
-    UserDefaults::standardUserDefaults().setObject(*path, QString(Preferences::prMusicDataFolder));
-    noteRecentLibrary(*path);
     return true;
 }
 
@@ -139,7 +89,7 @@ bool XMLAccessor::readFile(const QString &path)
         m_readError = error.toString();
         return false;
     }
-    clear();
+    close();
     m_readError.clear();
     m_data = std::move(data);
     const PlistValue root = m_data->root();
@@ -162,72 +112,6 @@ QString XMLAccessor::musicFolder() const
         return QString();
     // Written as a "file:" URL, like the songs' locations, so decoded the same way to compare with them.
     return Song::locationFromURL(m_data->root().value("Music Folder"_L1).toString());
-}
-
-std::optional<QString> XMLAccessor::findLibraryAutomatically()
-{
-    // The stored path is taken literally: "~/Music/iTunes" as first registered names no file.
-    const QString stored = Preferences::stringFor(Preferences::prMusicDataFolder);
-    if (FileManager::fileExistsAtPath(stored))
-        return stored;
-    for (const QString &folder : { u"~/Music/iTunes/"_s, u"~/Documents/iTunes/"_s }) {
-        for (const QString &candidate : placesNamed(folder)) {
-            if (FileManager::fileExistsAtPath(candidate))
-                return candidate;
-        }
-    }
-    return std::nullopt;
-}
-
-QString XMLAccessor::getXMLFilePath()
-{
-    if (!m_dataFilePath.isEmpty() && FileManager::fileExistsAtPath(m_dataFilePath))
-        return m_dataFilePath;
-
-    QString result;
-    if (const auto found = findLibraryAutomatically())
-        result = *found;
-    else
-        result = findFolderManually();
-    // Ending the application during the search leaves every stored setting as it was.
-    if (UserInteraction::current().isTerminating())
-        return QString();
-
-    m_dataFilePath = result;
-    UserDefaults::standardUserDefaults().setObject(result, QString(Preferences::prMusicDataFolder));
-    return result;
-}
-
-QString XMLAccessor::findFolderManually()
-{
-    UserInteraction &ui = UserInteraction::current();
-    using L = QLatin1StringView;
-    const QString title = Localization::localizedString(L("DataNotFoundErrorTitle"));
-    UserInteraction::OpenFileRequest request;
-    request.title = Localization::localizedString(L("ChooseLibraryTitle"));
-    request.startFolder = PathUtils::homeDirectory();
-    request.nameFilters
-        = { Localization::localizedString(L("LibraryFileFilter")), Localization::localizedString(L("AllFilesFilter")) };
-    request.folderMarkers = libraryFileNames();
-    // Without a library there is nothing to work with: the alert comes back until one is chosen or the user
-    // quits.
-    for (;;) {
-        const auto answer = ui.runCriticalAlert(title, Localization::localizedString(L("DataNotFoundErrorText1")),
-            Localization::localizedString(L("FindButtonText")), Localization::localizedString(L("QuitButtonText")));
-        if (answer == UserInteraction::AlertButton::Alternate) {
-            ui.terminate();
-            return QString();
-        }
-        const std::optional<QString> chosen = ui.chooseFileToOpen(request);
-        if (!chosen)
-            continue;
-        if (const auto path = libraryFileIn(*chosen)) {
-            m_dataFilePath = *path;
-            return *path;
-        }
-        ui.runCriticalAlert(title, Localization::localizedString(L("DataNotFoundErrorText2")),
-            Localization::localizedString(L("OKButtonText")));
-    }
 }
 
 QStringList XMLAccessor::getPlaylistNames() const

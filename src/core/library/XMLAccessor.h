@@ -10,43 +10,38 @@
 #include <memory>
 #include <optional>
 
-// The one library accessor: finds the library file, reads it whole and lists its playlists.
+// The one library accessor: reads the library file it is given, whole, and answers what it holds. Where the
+// file is, asking for it and remembering it are the flow layer's (LibraryLocation): this reads no setting,
+// asks nothing and writes nothing but its own state.
 class XMLAccessor
 {
 public:
-    // Searches for the library and reads it (may ask the user, and may end the application: check
-    // UserInteraction::current().isTerminating() afterwards).
-    XMLAccessor();
-    // Reads the library at `path` without any search; nothing is written to the settings (the command-line
-    // exporter's --library).
+    // Holds no library until one is read or opened.
+    XMLAccessor() = default;
+    // Reads the library at `path` as it is (a folder is no library file); `path` is the library's path whether
+    // it was read or not (the command-line exporter's --library).
     explicit XMLAccessor(const QString &path);
 
-    // How open() and loadData() run the reading of the file, which touches no setting and asks nothing: by
+    // How reload() and open() run the reading of the file, which touches no setting and asks nothing: by
     // default at once, on this thread; the window hands it to a thread of its own (BackgroundWork::run).
     using ReadRunner = std::function<void(const std::function<void()> &read)>;
     void setReadRunner(ReadRunner runner) { m_readRunner = std::move(runner); }
 
-    // Drops the document held, locates the library file and reads it again.
-    void loadData();
+    // Names the library file without reading it, for a caller that locates the library now and reads it later
+    // (the window searches before it shows and reads once it shows). The document held stays.
+    void setDataFilePath(const QString &path) { m_dataFilePath = path; }
+    // Drops the document held and reads dataFilePath() as it is. Answers whether it was read; otherwise there
+    // is no document and readError() says why.
+    bool reload();
+    // Drops the document held; dataFilePath() stays.
+    void close();
     // Opens the library file `fileOrFolder` names (a folder: the library file in it). Answers whether it was
-    // read; then it is the library from now on, stored for the next start and first of the recent libraries.
-    // Otherwise the library held stays and readError() says why.
+    // read; then it is the library from now on. Otherwise the library held stays and readError() says why.
     bool open(const QString &fileOrFolder);
-    // The location search; the path of the library file (empty only when the application is ending).
-    QString getXMLFilePath();
-    // The manual search: an alert offering a chooser for a file or a folder, again until a library is chosen
-    // or the user quits; empty when the application is ending.
-    QString findFolderManually();
-    // The automatic part of the search only (stored path, then the two fixed places); nothing when no
-    // library was found. Writes nothing.
-    static std::optional<QString> findLibraryAutomatically();
     // The names a library file goes by, the older first: "iTunes Music Library.xml", "Library.xml".
     static QStringList libraryFileNames();
     // `fileOrFolder` itself when it is a file; for a folder the first library file name in it; else nothing.
     static std::optional<QString> libraryFileIn(const QString &fileOrFolder);
-    // The libraries last opened with open() (and the ones they replaced), most recent first, existing or not.
-    static QStringList recentLibraries();
-    static constexpr qsizetype maxRecentLibraries = 5;
 
     // The "Name" of every playlist entry, in library order. Entries without a "Name" contribute nothing.
     QStringList getPlaylistNames() const;
@@ -87,16 +82,11 @@ public:
     // Why the last read gave no document, such as "line 12: a key without its value"; empty after a good one.
     QString readError() const { return m_readError; }
 
-    static QString musicCandidate();
-    static QString documentsCandidate();
-
 private:
     bool readFile(const QString &path);
     // The index of "Tracks", made when a playlist is first built: listing the playlists needs none, and in a
     // large library it takes as long as a good part of the reading.
     const TrackIndex &trackIndex() const;
-    void clear();
-    static void noteRecentLibrary(const QString &path);
 
     std::shared_ptr<const PropertyList> m_data;
     PlistValue m_tracks;
