@@ -578,6 +578,32 @@ QStringView withoutLeadingSeparators(QStringView rest, const Root &root)
     return rest;
 }
 
+// Turns a route's absolute path into one relative to the playlist's folder, as `plan` says for its rule.
+void writeFromFolder(const RelativePlan &plan, const Root &root, PlayerPlaylistPaths::Route &route)
+{
+    if (plan.way == RelativePlan::Way::Fixed) {
+        route.start = plan.start;
+        route.startChanges = plan.startChanges;
+    } else {
+        // As far as the rest goes down the folder's own components, no ".." is needed for them.
+        ComponentReader reader(route.rest, root, 0);
+        qsizetype matched = 0;
+        qsizetype restFrom = 0;
+        QStringView component;
+        while (matched < plan.folderBelowCount && reader.next(component)
+            && sameName(plan.folderBelow[matched], component, plan.cs)) {
+            ++matched;
+            restFrom = reader.position();
+        }
+        route.rest = withoutLeadingSeparators(route.rest.sliced(restFrom), root);
+        route.start = plan.dots[std::size_t(plan.folderBelowCount - matched)];
+        route.startChanges = false;
+    }
+    route.separatorBeforeRest = !route.start.isEmpty();
+    if (route.start.isEmpty() && route.rest.isEmpty())
+        route.start = u".";
+}
+
 } // namespace
 
 // What an export's options come to, worked out once. Rules and plans view the texts held here, so it is made
@@ -759,29 +785,8 @@ void PlayerPlaylistPaths::route(const QString &location, Route &route) const
         route.separatorBeforeRest = false;
         route.startChanges = false;
     }
-    if (!plan || plan->way == RelativePlan::Way::Absolute)
-        return;
-    if (plan->way == RelativePlan::Way::Fixed) {
-        route.start = plan->start;
-        route.startChanges = plan->startChanges;
-    } else {
-        // As far as the rest goes down the folder's own components, no ".." is needed for them.
-        ComponentReader reader(route.rest, root, 0);
-        qsizetype matched = 0;
-        qsizetype restFrom = 0;
-        QStringView component;
-        while (matched < plan->folderBelowCount && reader.next(component)
-            && sameName(plan->folderBelow[matched], component, plan->cs)) {
-            ++matched;
-            restFrom = reader.position();
-        }
-        route.rest = withoutLeadingSeparators(route.rest.sliced(restFrom), root);
-        route.start = plan->dots[std::size_t(plan->folderBelowCount - matched)];
-        route.startChanges = false;
-    }
-    route.separatorBeforeRest = !route.start.isEmpty();
-    if (route.start.isEmpty() && route.rest.isEmpty())
-        route.start = u".";
+    if (plan && plan->way != RelativePlan::Way::Absolute)
+        writeFromFolder(*plan, root, route);
 }
 
 char16_t *PlayerPlaylistPaths::copyPath(char16_t *out, const Route &route, Found &found) const
