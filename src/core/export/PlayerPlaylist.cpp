@@ -2,8 +2,8 @@
 
 #include "Common.h"
 #include "PlayerPlaylistPaths.h"
-#include "core/platform/Prefetch.h"
-#include "core/platform/ShortCopy.h"
+#include "core/fast/Prefetch.h"
+#include "core/fast/ShortCopy.h"
 #include "core/text/kwStringMethods.h"
 
 #include <QFileInfo>
