@@ -9,13 +9,14 @@ import sys
 
 # Which folders each folder's files may include from, bottom up. A folder may always include its own files.
 ALLOWED = {
+    "core/fast": [],
     "core/platform": [],
-    "core/plist": ["core/platform"],
+    "core/plist": ["core/platform", "core/fast"],
     "core/fields": ["core/platform"],
     "core/settings": ["core/platform", "core/fields"],
     "core/text": ["core/platform"],
-    "core/library": ["core/platform", "core/plist", "core/fields", "core/settings", "core/text"],
-    "core/export": ["core/platform", "core/fields", "core/settings", "core/text", "core/library"],
+    "core/library": ["core/platform", "core/plist", "core/fields", "core/settings", "core/text", "core/fast"],
+    "core/export": ["core/platform", "core/fields", "core/settings", "core/text", "core/library", "core/fast"],
     "core/html": ["core/platform", "core/fields", "core/settings", "core/text", "core/library", "core/export"],
     "core/flow": ["core/platform", "core/fields", "core/settings", "core/text", "core/library", "core/export",
                   "core/html"],

@@ -1,7 +1,7 @@
 #include "Playlist.h"
 
 #include "SongSort.h"
-#include "core/platform/Parallel.h"
+#include "core/fast/Parallel.h"
 
 #include <algorithm>
 #include <bit>
@@ -166,8 +166,7 @@ Playlist Playlist::initWithDict(const PlistValue &dict, const TrackIndex &tracks
     // A long playlist is read in two halves at once where a second processor is there: the document and the
     // track index are only read, and each half has a reader of its own. (Each half then decodes the texts
     // many tracks share once for itself.)
-    constexpr qsizetype longPlaylist = 50'000;
-    if (n >= longPlaylist && Parallel::twoProcessors())
+    if (n >= Parallel::policy().halvesFrom && Parallel::policy().twoProcessors)
         Parallel::run(
             true, [&] { read(n / 2, n); }, [&] { read(0, n / 2); });
     else

@@ -1,8 +1,8 @@
 #include "Song.h"
 
 #include "SongCompare.h"
+#include "core/fast/ByteHash.h"
 #include "core/fields/FieldVocabulary.h"
-#include "core/platform/ByteHash.h"
 #include "core/plist/PropertyList.h"
 #include "core/settings/ExportChoices.h"
 

@@ -1,6 +1,6 @@
 #include "SongSort.h"
 
-#include "core/platform/Parallel.h"
+#include "core/fast/Parallel.h"
 #include "core/settings/ExportChoices.h"
 
 #include <QHash>
@@ -95,7 +95,7 @@ void sortWithMainSort(SongList &songs)
     std::vector<PreparedEntry> entries(seen.size());
     // A long list is prepared and sorted on two processors where there are two: the first entry and the
     // second half of the list on a thread of its own.
-    const bool twoThreads = songs.size() >= 100'000 && Parallel::twoProcessors();
+    const bool twoThreads = songs.size() >= Parallel::policy().sortFrom && Parallel::policy().twoProcessors;
     const auto prepareFrom = [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k)
             entries[k] = prepare(seen[k], songs);

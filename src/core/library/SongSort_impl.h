@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/Parallel.h"
+#include "core/fast/Parallel.h"
 
 #include <QList>
 #include <utility>

@@ -3,7 +3,7 @@
 
 #include "PropertyListDocument.h"
 
-#include "core/platform/ByteHash.h"
+#include "core/fast/ByteHash.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // Not part of the public API: include PropertyList.h instead.
 
 #include "PropertyList.h"
-#include "core/platform/ShortCopy.h"
+#include "core/fast/ShortCopy.h"
 
 #include <QtGlobal>
 #include <cstddef>

@@ -1,3 +1,4 @@
+#include "core/fast/Parallel.h"
 #include "core/library/Playlist.h"
 #include "core/library/XMLAccessor.h"
 #include "support/TestSupport.h"
@@ -154,18 +155,22 @@ TEST(Playlists, SongsReadTogetherEqualSongsReadOneByOne)
 
 TEST(Playlists, ALongPlaylistIsReadInTwoHalvesAsItWouldBeInOne)
 {
-    // Long enough to be read on two threads; missing tracks and repeated ones on both sides of the middle.
+    // Read on two threads, however short; missing tracks and repeated ones on both sides of the middle.
     CoreEnvironment env;
+    Parallel::Policy twoHalves = Parallel::policy();
+    twoHalves.halvesFrom = 2;
+    twoHalves.twoProcessors = true;
+    const Parallel::ScopedPolicy policy(twoHalves);
     QByteArray tracks, items;
     QList<int> entries;
-    for (int id = 1; id <= 60'000; ++id) {
+    for (int id = 1; id <= 600; ++id) {
         const QByteArray n = QByteArray::number(id);
         tracks += "<key>" + n + "</key><dict><key>Track ID</key><integer>" + n
             + "</integer><key>Name</key><string>Song " + n + "</string><key>Artist</key><string>Artist "
             + QByteArray::number(id % 40) + "</string><key>Album</key><string>Album " + QByteArray::number(id % 300)
             + "</string><key>Track Number</key><integer>" + QByteArray::number(id % 12)
             + "</integer><key>Total Time</key><integer>" + QByteArray::number(1000 * (id % 500)) + "</integer></dict>";
-        entries.append(id % 1000 == 0 ? 99'999'999 : (id % 7 == 0 ? 60'000 - id : id));
+        entries.append(id % 100 == 0 ? 99'999'999 : (id % 7 == 0 ? 600 - id : id));
         items += "<dict><key>Track ID</key><integer>" + QByteArray::number(entries.last()) + "</integer></dict>";
     }
     const auto doc = readPropertyListFromData("<plist version=\"1.0\"><dict><key>Tracks</key><dict>" + tracks
