@@ -24,3 +24,14 @@ if(SETLISTRY_SANITIZE)
         -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(setlistry_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# ThreadSanitizer cannot share a build with AddressSanitizer, so it is a build of its own (the tsan preset). Qt is
+# not built with it: Qt's inline locking tells TSan what it does, and tests/tsan.supp holds what remains.
+option(SETLISTRY_TSAN "Build with ThreadSanitizer" OFF)
+if(SETLISTRY_TSAN)
+    if(SETLISTRY_SANITIZE)
+        message(FATAL_ERROR "SETLISTRY_TSAN and SETLISTRY_SANITIZE exclude each other")
+    endif()
+    target_compile_options(setlistry_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(setlistry_options INTERFACE -fsanitize=thread)
+endif()

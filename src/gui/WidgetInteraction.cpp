@@ -38,7 +38,7 @@ public:
             for (const QString &marker : m_markers) {
                 if (QFileInfo(folder.filePath(marker)).isFile()) {
                     m_chosenFolder = folder.absolutePath();
-                    QDialog::accept();
+                    QDialog::accept(); // NOLINT(bugprone-parent-virtual-call): QFileDialog's would enter the folder
                     return;
                 }
             }

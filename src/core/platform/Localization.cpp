@@ -33,7 +33,7 @@ QString chooseLanguage()
 {
     // The first of the user's languages that has a table; English otherwise.
     for (const QString &language : QLocale().uiLanguages()) {
-        const QString name = language.section(u'-', 0, 0).toLower();
+        QString name = language.section(u'-', 0, 0).toLower();
         if (QFile::exists(tableResource(name)))
             return name;
     }

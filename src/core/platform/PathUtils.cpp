@@ -100,7 +100,7 @@ QString withoutTrailingSlashes(const QString &path)
 
 QString lastPathComponent(const QString &path)
 {
-    const QString p = withoutTrailingSlashes(path);
+    QString p = withoutTrailingSlashes(path);
     if (p == u"/"_s)
         return p;
     const qsizetype slash = p.lastIndexOf(u'/');
@@ -109,7 +109,7 @@ QString lastPathComponent(const QString &path)
 
 QString stringByDeletingLastPathComponent(const QString &path)
 {
-    const QString p = withoutTrailingSlashes(path);
+    QString p = withoutTrailingSlashes(path);
     if (p == u"/"_s)
         return p;
     const qsizetype slash = p.lastIndexOf(u'/');
@@ -131,7 +131,7 @@ QString pathExtension(const QString &path)
 
 QString stringByDeletingPathExtension(const QString &path)
 {
-    const QString p = withoutTrailingSlashes(path);
+    QString p = withoutTrailingSlashes(path);
     const QString last = lastPathComponent(p);
     const qsizetype dot = last.lastIndexOf(u'.');
     if (dot < 0 || last == u"/"_s)

@@ -4,6 +4,38 @@
 #include <QObject>
 #include <QThread>
 
+#if defined(__SANITIZE_THREAD__)
+#define SETLISTRY_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SETLISTRY_UNDER_TSAN 1
+#endif
+#endif
+#ifdef SETLISTRY_UNDER_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
+
+namespace {
+
+// A blocking queued call returns only after the call has run, through a semaphore inside Qt that
+// ThreadSanitizer cannot see (Qt is not built with it). These two tell it so, so that an answer written on the
+// context's thread and read by the caller is not taken for a race.
+void callHasRun([[maybe_unused]] void *handOver)
+{
+#ifdef SETLISTRY_UNDER_TSAN
+    __tsan_release(handOver);
+#endif
+}
+
+void callerResumes([[maybe_unused]] void *handOver)
+{
+#ifdef SETLISTRY_UNDER_TSAN
+    __tsan_acquire(handOver);
+#endif
+}
+
+} // namespace
+
 QueuedInteraction::QueuedInteraction(UserInteraction &target, QObject *context)
     : m_target(target)
     , m_context(context)
@@ -16,10 +48,19 @@ void QueuedInteraction::onContextThread(const std::function<void()> &call) const
     // Without its context (the window gone) nobody can answer: the calls answer as a cancel would.
     if (!context)
         return;
-    if (context->thread() == QThread::currentThread())
+    if (context->thread() == QThread::currentThread()) {
         call();
-    else
-        QMetaObject::invokeMethod(context, call, Qt::BlockingQueuedConnection);
+        return;
+    }
+    int handOver = 0;
+    QMetaObject::invokeMethod(
+        context,
+        [&] {
+            call();
+            callHasRun(&handOver);
+        },
+        Qt::BlockingQueuedConnection);
+    callerResumes(&handOver);
 }
 
 UserInteraction::AlertButton QueuedInteraction::runCriticalAlert(

@@ -311,7 +311,7 @@ bool UserDefaults::parseJson(const QByteArray &json, QVariantMap *out)
             break;
         case QJsonValue::Array: {
             QStringList list;
-            for (const QJsonValue &item : v.toArray()) {
+            for (const auto &item : v.toArray()) {
                 if (item.isString())
                     list.append(item.toString());
             }

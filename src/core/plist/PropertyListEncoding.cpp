@@ -168,7 +168,7 @@ SourceEncoding sniff(const char *p, std::size_t n, std::size_t *bom)
 
 void latin1ToUtf8(const char *p, std::size_t n, QByteArray &out)
 {
-    out.reserve(qsizetype(n + n / 8));
+    out.reserve(qsizetype(n) + qsizetype(n / 8));
     for (std::size_t i = 0; i < n; ++i)
         appendUtf8(out, char32_t(static_cast<unsigned char>(p[i])));
 }
@@ -177,7 +177,7 @@ bool utf16ToUtf8(const char *p, std::size_t n, bool bigEndian, QByteArray &out)
 {
     if (n % 2)
         return false;
-    out.reserve(qsizetype(n / 2 + n / 8));
+    out.reserve(qsizetype(n / 2) + qsizetype(n / 8));
     const unsigned char *s = reinterpret_cast<const unsigned char *>(p);
     auto unit = [&](std::size_t i) -> char32_t {
         return bigEndian ? char32_t(s[i] << 8 | s[i + 1]) : char32_t(s[i + 1] << 8 | s[i]);
