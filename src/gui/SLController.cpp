@@ -1,9 +1,10 @@
 #include "SLController.h"
 
 #include "DelimitedTextTab.h"
-#include "ElidedLabel.h"
+#include "ExportJob.h"
 #include "FieldSelectionSheet.h"
 #include "HTMLTab.h"
+#include "MainStatusBar.h"
 #include "PlayerPlaylistTab.h"
 #include "PrefsPanel.h"
 #include "core/flow/ExportFlow.h"
@@ -12,11 +13,9 @@
 #include "core/library/XMLAccessor.h"
 #include "core/platform/Localization.h"
 #include "core/platform/PathUtils.h"
-#include "core/platform/QueuedInteraction.h"
 #include "core/platform/UserDefaults.h"
 #include "core/platform/UserInteraction.h"
 #include "core/settings/Preferences.h"
-#include "core/settings/ScopedCoreGlobals.h"
 #include "ui_SLController.h"
 
 #include <QApplication>
@@ -27,13 +26,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -47,9 +44,6 @@ using ControlBindings::playlistTitleRole;
 namespace {
 
 SLController *s_mainController = nullptr;
-
-// Reading a playlist of 20,000 songs takes about as long as a glance.
-qsizetype s_largePlaylist = 20'000;
 
 UserDefaults &store()
 {
@@ -80,15 +74,6 @@ void settingsChangedOnDisk()
         field->setText(Preferences::stringFor(Preferences::prWebServerPath));
 }
 
-// The playlist at `index` with its albums grouped, which the page estimates ask for next.
-std::optional<Playlist> readPlaylist(const XMLAccessor &library, qsizetype index)
-{
-    std::optional<Playlist> playlist = library.getPlaylistAt(index);
-    if (playlist)
-        playlist->getAlbums();
-    return playlist;
-}
-
 // What opening a library leaves for the next start: its path, and it first of the recent libraries with the
 // one it replaced after it, so that the way back is in the menu too.
 void rememberOpenedLibrary(const QString &replaced, const QString &opened)
@@ -109,25 +94,6 @@ void rememberOpenedLibrary(const QString &replaced, const QString &opened)
 
 } // namespace
 
-// An export as the worker runs it: everything it reads, taken on the window's thread when it was asked for.
-struct SLController::ExportJob
-{
-    std::shared_ptr<const XMLAccessor> library;
-    qsizetype playlistIndex = 0;
-    int tab = 0;
-    bool albumBased = false;
-    QString path;
-    std::unique_ptr<UserDefaults> store;
-    ExportChoices choices;
-    std::unique_ptr<QueuedInteraction> interaction;
-
-    std::optional<ExportFormat::Outcome> operator()()
-    {
-        const ScopedThreadGlobals globals(*store, *interaction, &choices);
-        return ExportFlow::writeExport(*library, playlistIndex, tab, albumBased, path);
-    }
-};
-
 // What the window compares after the export, to tell what is on disk now.
 struct SLController::ExportTargets
 {
@@ -147,6 +113,7 @@ SLController::SLController(QWidget *parent, const QString &libraryPath)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::SLController>())
     , m_worker(std::make_unique<Worker>())
+    , m_selected(*m_worker)
 {
     ui->setupUi(this);
     setWindowIcon(QIcon(u":/icons/setlistry-256.png"_s));
@@ -164,7 +131,7 @@ SLController::SLController(QWidget *parent, const QString &libraryPath)
     connect(ui->htmlTab, &HTMLTab::linkingRequested, this, [this] { showPrefsPanel(true); });
     connect(ui->playlistPopUp, &QComboBox::currentIndexChanged, this, &SLController::readSelectedPlaylist);
     setUpLibraryControls();
-    setUpStatusBar();
+    m_status = new MainStatusBar(statusBar());
 
     // The library's search comes first: it may ask the user, or end the application before anything shows. A
     // library named on the command line is opened as it is, without any search. The worker reads the file
@@ -204,7 +171,7 @@ SLController *SLController::getMain()
 
 qsizetype SLController::setLargePlaylist(qsizetype entries)
 {
-    return std::exchange(s_largePlaylist, entries);
+    return SelectedPlaylist::setLarge(entries);
 }
 
 bool SLController::previewPending() const
@@ -235,46 +202,7 @@ void SLController::setUpLibraryControls()
     setAcceptDrops(true);
 }
 
-void SLController::setUpStatusBar()
-{
-    m_libraryStatus = new ElidedLabel(this);
-    m_libraryStatus->setObjectName(u"libraryStatusLabel"_s);
-    m_libraryStatus->setContentsMargins(6, 0, 0, 0);
-    m_exportStatus = new QLabel(this);
-    m_exportStatus->setObjectName(u"exportStatusLabel"_s);
-    m_showInFolderButton = new QPushButton(Localization::localizedString("ShowInFolder"_L1), this);
-    m_showInFolderButton->setObjectName(u"showInFolderButton"_s);
-    connect(m_showInFolderButton, &QPushButton::clicked, this, &SLController::showExportFolder);
-    statusBar()->addWidget(m_libraryStatus, 1);
-    statusBar()->addPermanentWidget(m_exportStatus);
-    statusBar()->addPermanentWidget(m_showInFolderButton);
-    m_exportStatus->hide();
-    m_showInFolderButton->hide();
-
-    // What the worker does for Open, Reload or Export, once it takes longer than a glance.
-    m_progress = new QWidget(this);
-    m_progress->setObjectName(u"activityIndicator"_s);
-    auto *progressLayout = new QHBoxLayout(m_progress);
-    progressLayout->setContentsMargins(0, 0, 0, 0);
-    m_progressText = new QLabel(m_progress);
-    auto *bar = new QProgressBar(m_progress);
-    bar->setRange(0, 0); // no measure of the whole: the moving bar of work going on
-    bar->setMaximumWidth(160);
-    progressLayout->addWidget(m_progressText);
-    progressLayout->addWidget(bar);
-    statusBar()->addPermanentWidget(m_progress);
-    m_progress->hide();
-    // Work that ends at a glance shows nothing: no cursor flickers, no bar flashes.
-    m_progressDelay.setSingleShot(true);
-    m_progressDelay.setInterval(500);
-    connect(&m_progressDelay, &QTimer::timeout, this, [this] {
-        m_progress->show();
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        m_cursorSet = true;
-    });
-}
-
-QList<ControlBindings::Row> SLController::controlBindings() const
+QList<ControlBindings::Row> SLController::controlBindings()
 {
     using namespace Preferences;
     using ControlBindings::Binding;
@@ -283,7 +211,7 @@ QList<ControlBindings::Row> SLController::controlBindings() const
     rows += ui->dtTab->bindings();
     rows += ui->ppTab->bindings();
     rows += QList<ControlBindings::Row> {
-        { const_cast<SLController *>(this), prWindowGeometry, Binding::WindowGeometry },
+        { this, prWindowGeometry, Binding::WindowGeometry },
         { ui->mainTabView, prLastTab, Binding::TabIndex },
         { ui->playlistPopUp, prLastPlaylist, Binding::PlaylistPopUp },
     };
@@ -326,17 +254,13 @@ void SLController::saveControlStates()
 void SLController::beginBusy(const QString &activity)
 {
     m_busy = true;
-    m_progressText->setText(activity);
-    m_progressDelay.start();
+    m_status->beginActivity(activity);
     updateActions();
 }
 
 void SLController::endBusy()
 {
-    m_progressDelay.stop();
-    if (std::exchange(m_cursorSet, false))
-        QApplication::restoreOverrideCursor();
-    m_progress->hide();
+    m_status->endActivity();
     m_busy = false;
     updateActions();
     // What was asked for meanwhile, once this answer has returned to the event loop.
@@ -497,7 +421,7 @@ void SLController::showLibraryState()
     const QString noLibrary
         = Localization::localizedString(m_libraryPending || !m_library ? "LoadingLibrary"_L1 : "NoLibraryOpen"_L1);
     ui->playlistPopUp->setPlaceholderText(loaded ? Localization::localizedString("NoPlaylists"_L1) : noLibrary);
-    m_libraryStatus->setText(
+    m_status->showLibrary(
         loaded ? StatusTexts::libraryStatus(m_library->dataFilePath(), m_library->songCount()) : noLibrary);
     rebuildRecentMenu();
     updateActions();
@@ -515,35 +439,15 @@ void SLController::rebuildRecentMenu()
 
 void SLController::readSelectedPlaylist()
 {
-    // What was shown may hold the last references to a great many songs.
-    if (m_playlist)
-        m_worker->drop(std::exchange(m_playlist, std::nullopt));
-    m_playlistRead.cancel();
     const QVariant index = ui->playlistPopUp->currentData();
-    if (m_library && index.isValid()) {
-        const qsizetype at = index.value<qsizetype>();
-        if (ui->playlistPopUp->currentData(playlistEntriesRole).toLongLong() < s_largePlaylist) {
-            m_playlist = readPlaylist(*m_library, at);
-        } else {
-            m_worker->submit(
-                m_playlistRead, [library = m_library, at] { return readPlaylist(*library, at); },
-                [this](std::optional<Playlist> read) {
-                    m_playlist = std::move(read);
-                    showSelectedPlaylist();
-                });
-        }
-    }
+    m_selected.select(m_library, index.isValid() ? std::optional(index.value<qsizetype>()) : std::nullopt,
+        ui->playlistPopUp->currentData(playlistEntriesRole).toLongLong(), [this] { showSelectedPlaylist(); });
     showSelectedPlaylist();
-}
-
-const std::optional<Playlist> *SLController::selectedPlaylistIfRead() const
-{
-    return m_playlistRead.pending() ? nullptr : &m_playlist;
 }
 
 void SLController::showSelectedPlaylist()
 {
-    const std::optional<Playlist> *read = selectedPlaylistIfRead();
+    const std::optional<Playlist> *read = m_selected.ifRead();
     m_summaryLabel->setText(!read ? Localization::localizedString("ReadingPlaylist"_L1)
             : *read               ? StatusTexts::playlistSummary(**read)
                                   : QString());
@@ -568,7 +472,7 @@ void SLController::showPrefs()
 void SLController::showPrefsPanel(bool links)
 {
     // A playlist still being read reaches the panel once it has been.
-    const std::optional<Playlist> *read = selectedPlaylistIfRead();
+    const std::optional<Playlist> *read = m_selected.ifRead();
     m_prefsAwaitPlaylist = !read;
     PrefsPanel &prefs = PrefsPanel::sharedInstance();
     prefs.setCurrentPlaylist(read ? *read : std::nullopt, m_library ? m_library->musicFolder() : QString());
@@ -618,45 +522,20 @@ void SLController::savePanelDidEnd(const std::optional<QString> &chosenPath)
     // Stored here, where the settings live; the export reads a snapshot of them taken after this.
     ExportFlow::rememberSaveFolder(*chosenPath);
     beginBusy(Localization::localizedString("ExportingPlaylist"_L1));
-    m_worker->submit([job = exportJob(*chosenPath)]() mutable { return job(); },
+    ExportJob job = ExportJob::make(m_library, ui->playlistPopUp->currentData().value<qsizetype>(),
+        ui->mainTabView->currentIndex(), ui->htmlTab->albumBased(), *chosenPath, m_choices, m_worker->callContext());
+    m_worker->submit([job = std::move(job)]() mutable { return job(); },
         [this, targets](const std::optional<ExportFormat::Outcome> &outcome) { exportFinished(targets, outcome); });
-}
-
-SLController::ExportJob SLController::exportJob(const QString &path)
-{
-    ExportJob job;
-    job.library = m_library;
-    job.playlistIndex = ui->playlistPopUp->currentData().value<qsizetype>();
-    job.tab = ui->mainTabView->currentIndex();
-    job.albumBased = ui->htmlTab->albumBased();
-    job.path = path;
-    // The settings and choices as they are now: the window may go on changing its own while the worker writes.
-    job.store = store().snapshot();
-    job.choices = m_choices;
-    // An alert the export raises is the window's own, answered on this thread while the worker waits for it.
-    job.interaction = std::make_unique<QueuedInteraction>(UserInteraction::current(), m_worker->callContext());
-    return job;
 }
 
 void SLController::exportFinished(const ExportTargets &targets, const std::optional<ExportFormat::Outcome> &outcome)
 {
     // A failure has said so in its alert; the status bar only ever tells what is on disk now.
-    const QStringList written = StatusTexts::writtenSince(targets.before);
-    const QString message = StatusTexts::wroteMessage(written, targets.pageSet);
-    m_lastExportFolder = written.isEmpty() ? QString() : PathUtils::stringByDeletingLastPathComponent(written.first());
-    m_exportStatus->setText(message);
-    m_exportStatus->setVisible(!message.isEmpty());
-    m_showInFolderButton->setVisible(!message.isEmpty());
+    m_status->showExportResult(StatusTexts::writtenSince(targets.before), targets.pageSet);
     // Told where it does not stop the user: a skipped song must not go unseen, but needs no answer.
     if (outcome && !outcome->summary.isEmpty())
         statusBar()->showMessage(outcome->summary);
     endBusy();
-}
-
-void SLController::showExportFolder()
-{
-    if (!m_lastExportFolder.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_lastExportFolder));
 }
 
 void SLController::dragEnterEvent(QDragEnterEvent *event)

@@ -1,23 +1,21 @@
 #pragma once
 
 #include "ControlBindings.h"
+#include "SelectedPlaylist.h"
 #include "core/flow/ExportFormat.h"
 #include "core/flow/Worker.h"
-#include "core/library/Playlist.h"
 #include "core/settings/ExportChoices.h"
 
 #include <QMainWindow>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class ElidedLabel;
 class FieldSelectionSheet;
+class MainStatusBar;
 class QAction;
 class QLabel;
 class QMenu;
-class QPushButton;
 class XMLAccessor;
 namespace Ui {
 class SLController;
@@ -92,7 +90,7 @@ public:
     // ones at once. For tests, which use small libraries; answers the size it replaces.
     static qsizetype setLargePlaylist(qsizetype entries);
     // Whether a selected large playlist is still being read.
-    bool isReadingPlaylist() const { return m_playlistRead.pending(); }
+    bool isReadingPlaylist() const { return m_selected.isReading(); }
     // Whether the worker has anything left to answer.
     bool hasPendingWork() const { return !m_worker->isIdle(); }
     // Quit from the menu: at once, or once the work running has ended.
@@ -110,12 +108,10 @@ protected:
 
 private:
     // Every control of the window that holds a setting, in the order they are loaded and stored.
-    QList<ControlBindings::Row> controlBindings() const;
+    QList<ControlBindings::Row> controlBindings();
     void setUpLibraryControls();
-    void setUpStatusBar();
-    // Opening, reloading and exporting wait while the worker reads a library or writes an export: a busy
-    // cursor, and after half a second a progress bar in the status bar saying `activity`. The selector stays
-    // usable, and keeps the keyboard focus.
+    // Opening, reloading and exporting wait while the worker reads a library or writes an export, and the
+    // status bar says `activity`. The selector stays usable, and keeps the keyboard focus.
     void beginBusy(const QString &activity);
     void endBusy();
     void updateActions();
@@ -132,22 +128,15 @@ private:
     void showLibraryState();
     void rebuildRecentMenu();
 
-    // The playlist selected: a small one is read at once, a large one by the worker; what was shown before is
-    // let go of on the worker's thread.
     void readSelectedPlaylist();
-    // The selected playlist; null while it is being read.
-    const std::optional<Playlist> *selectedPlaylistIfRead() const;
     // The summary, page estimates and preview, after the selection or the playlist read changed.
     void showSelectedPlaylist();
     QString selectedPlaylistTitle() const;
     void showPrefsPanel(bool links);
 
-    // The export's one hand-over to the worker and its one way back.
-    struct ExportJob;
-    ExportJob exportJob(const QString &path);
+    // The export's one way back from the worker (ExportJob::make() gathers what it reads).
     struct ExportTargets;
     void exportFinished(const ExportTargets &targets, const std::optional<ExportFormat::Outcome> &outcome);
-    void showExportFolder();
     void showAbout();
 
     const std::unique_ptr<Ui::SLController> ui;
@@ -161,20 +150,12 @@ private:
     QMenu *m_recentMenu = nullptr;
     QAction *m_openAction = nullptr;
     QLabel *m_summaryLabel = nullptr;
-    ElidedLabel *m_libraryStatus = nullptr;
-    QLabel *m_exportStatus = nullptr;
-    QPushButton *m_showInFolderButton = nullptr;
-    QString m_lastExportFolder;
-    QWidget *m_progress = nullptr; // the status bar's activity text and progress bar
-    QLabel *m_progressText = nullptr;
-    QTimer m_progressDelay;
-    bool m_cursorSet = false;
+    MainStatusBar *m_status = nullptr;
     bool m_busy = false;
     bool m_libraryPending = false; // the window shows before its library is read
     bool m_closeRequested = false;
     bool m_quitRequested = false;
-    std::optional<Playlist> m_playlist;
-    Worker::Lane m_playlistRead;
+    SelectedPlaylist m_selected;
     // The preferences were shown while the playlist was read: they get it once it is.
     bool m_prefsAwaitPlaylist = false;
 };
