@@ -1,7 +1,8 @@
 // Every Alt+letter of a window reaches one control. Controls on a tab page are live only while their page is
 // shown, so a page's letters must differ among themselves and from everything around the tab widget (the
 // window's other controls, the tab titles and the application's menu titles), not from other pages'.
-// So in every language the application has a table for.
+// So in every language the application has a table for. And Tab steps through the controls of the tab shown
+// in the order of its form, between the playlist selector and Export.
 #include "GuiTestSupport.h"
 #include "gui/FieldSelectionSheet.h"
 #include "gui/PrefsPanel.h"

@@ -11,7 +11,7 @@
 // One long-lived thread for the window's slow work: opening a library, reading a playlist, counting the
 // player playlist preview, writing an export. Requests run one at a time, in the order they were made; each
 // carries its inputs by value, and its answer comes back to the thread that made the worker (whose event loop
-// must run), where its continuation runs.
+// must run), where its continuation runs; it is asked only from that thread.
 //
 // A request made on a Lane makes the lane's older requests stale: one that has not started is not run, and
 // the answer of one that is running is never delivered. What a request carries, and a stale answer, are
