@@ -27,7 +27,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -57,21 +56,6 @@ void alertSettingsNotSaved(const QString &reason)
     UserInteraction::current().runCriticalAlert(Localization::localizedString("SettingsNotSavedTitle"_L1),
         Localization::localizedString("SettingsNotSavedText"_L1) + reason,
         Localization::localizedString("OKButtonText"_L1));
-}
-
-// Another instance changed the settings file, and the store took its values for the keys this one has not
-// changed. The preferences fields show them; the main window's controls keep what the user sees, as the
-// export uses what is shown.
-void settingsChangedOnDisk()
-{
-    if (!PrefsPanel::hasSharedInstance())
-        return;
-    const PrefsPanel &prefs = PrefsPanel::sharedInstance();
-    // setText() does not send textEdited, so this stores nothing.
-    if (QLineEdit *field = prefs.musicPathField())
-        field->setText(Preferences::stringFor(Preferences::prMusicFolderPath));
-    if (QLineEdit *field = prefs.serverPathField())
-        field->setText(Preferences::stringFor(Preferences::prWebServerPath));
 }
 
 // What opening a library leaves for the next start: its path, and it first of the recent libraries with the
@@ -106,7 +90,9 @@ void SLController::initialize()
     UserDefaults &s = UserDefaults::standardUserDefaults();
     Preferences::registerDefaults(s);
     s.setWriteFailureHandler(alertSettingsNotSaved);
-    s.watchFile(settingsChangedOnDisk);
+    // The main window's controls keep what the user sees when another instance changes the file, as the export
+    // uses what is shown.
+    s.watchFile(PrefsPanel::settingsChangedOnDisk);
 }
 
 SLController::SLController(QWidget *parent, const QString &libraryPath)
