@@ -70,6 +70,14 @@ private:
     qint64 m_worst = 0;
 };
 
+// Runs the event loop until the window's worker has opened the library or written the export it was asked for,
+// as a user waits for the busy cursor to go.
+void waitWhileBusy(const SLController &controller)
+{
+    while (controller.isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 struct Run
 {
     double seconds;
@@ -130,6 +138,7 @@ int main(int argc, char **argv)
     QElapsedTimer started;
     started.start();
     auto controller = std::make_unique<SLController>(nullptr, libraryPath);
+    waitWhileBusy(*controller);
     const double startSeconds = double(started.nsecsElapsed()) / 1e9;
     QComboBox *const playlists = controller->findChild<QComboBox *>(u"playlistPopUp"_s);
     const int master = playlists->findData(u"Library"_s, Qt::UserRole + 1);
@@ -138,7 +147,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const Run load = measure(repeat, [&] { controller->openLibrary(libraryPath); });
+    const Run load = measure(repeat, [&] {
+        controller->openLibrary(libraryPath);
+        waitWhileBusy(*controller);
+    });
 
     playlists->setCurrentIndex(master);
     controller->findChild<QTabWidget *>(u"mainTabView"_s)->setCurrentIndex(ExportFlow::HTMLTab);
@@ -162,7 +174,10 @@ int main(int argc, char **argv)
     for (int i = 0; i < repeat; ++i) {
         const QString windowOut = pageSetIn(emptyFolder());
         monitor.start();
-        windowTimes.push_back(BenchSupport::times(1, [&] { controller->savePanelDidEnd(windowOut); }).front());
+        windowTimes.push_back(BenchSupport::times(1, [&] {
+            controller->savePanelDidEnd(windowOut);
+            waitWhileBusy(*controller);
+        }).front());
         windowStall = std::max(windowStall, monitor.stop());
 
         // The command-line exporter's own steps after reading: building the playlist and writing it.

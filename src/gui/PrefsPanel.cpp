@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 
@@ -157,6 +158,18 @@ void PrefsPanel::findMusicFolderPath()
     UserDefaults::standardUserDefaults().setObject(*folder, QString(Preferences::prMusicFolderPath));
     if (m_musicPathField)
         m_musicPathField->setText(*folder);
+}
+
+void PrefsPanel::settingsChangedOnDisk()
+{
+    if (!hasSharedInstance())
+        return;
+    const PrefsPanel &prefs = sharedInstance();
+    // setText() does not send textEdited, so this stores nothing.
+    if (QLineEdit *field = prefs.musicPathField())
+        field->setText(Preferences::stringFor(Preferences::prMusicFolderPath));
+    if (QLineEdit *field = prefs.serverPathField())
+        field->setText(Preferences::stringFor(Preferences::prWebServerPath));
 }
 
 std::optional<QString> PrefsPanel::getFolderPathWithOpenPanel()

@@ -26,6 +26,9 @@ public:
     static PrefsPanel &sharedInstance();
     static bool hasSharedInstance();
     static void destroySharedInstance();
+    // Another instance changed the settings file, and the store took its values for the keys this one has not
+    // changed: the panel's fields, when it has been shown, show them.
+    static void settingsChangedOnDisk();
 
     ~PrefsPanel() override;
 

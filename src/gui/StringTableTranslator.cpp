@@ -9,8 +9,11 @@
 namespace {
 
 // The forms (by their class name in the .ui file), the classes that call tr(), and main().
-constexpr std::array<std::string_view, 7> ownContexts {
+constexpr std::array<std::string_view, 10> ownContexts {
     "SLController",
+    "HTMLTab",
+    "DelimitedTextTab",
+    "PlayerPlaylistTab",
     "FieldSelectionSheet",
     "Prefs",
     "PrefsPanel",

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QListView>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -129,6 +130,7 @@ SLController &GuiTest::start()
     m_controller.reset();
     SLController::initialize();
     m_controller = std::make_unique<SLController>();
+    waitWhileBusy();
     return *m_controller;
 }
 
@@ -156,6 +158,18 @@ void GuiTest::waitForPreview()
     while (m_controller->previewPending() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(m_controller->previewPending()) << "the preview's count never came";
+}
+
+void GuiTest::waitWhileBusy()
+{
+    // Each turn delivers what was posted before it began, so the loop stops right after the answer it waits
+    // for; the timer only wakes it to look at the deadline.
+    QTimer wake;
+    wake.start(50);
+    QDeadlineTimer deadline(60000);
+    while (m_controller && m_controller->isBusy() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_FALSE(m_controller && m_controller->isBusy()) << "the window's work never ended";
 }
 
 void GuiTest::selectTitle(QListView *table, const QString &title)

@@ -74,7 +74,7 @@ protected:
 
     QString libraryPath() const;
     void writeLibrary(const QByteArray &xml);
-    // Wakes a controller on the library as it is on disk now.
+    // Wakes a controller on the library as it is on disk now, and waits until its worker has read the library.
     SLController &start();
     // Quits the way the application does (storing the controls), then starts again on a store reopened
     // from the same file, as after a restart.
@@ -97,6 +97,10 @@ protected:
 
     // Runs the event loop until the player playlist preview has its count of the whole playlist.
     void waitForPreview();
+    // Runs the event loop until the window's worker has opened the library or written the export it was asked
+    // for, as a user waits for the busy cursor to go; and no longer, so that what the answer asked of the worker
+    // next (a large playlist to read) has not answered yet.
+    void waitWhileBusy();
 
     FieldSelectionSheet *sheet() const;
     UserDefaults &store() { return *m_store; }

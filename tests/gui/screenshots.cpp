@@ -47,6 +47,13 @@ void select(QListView *table, const QString &title)
     }
 }
 
+// Until the window's worker has answered everything: the library read, the playlist and the preview.
+void settle(const SLController &controller)
+{
+    while (controller.hasPendingWork())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -85,6 +92,7 @@ int main(int argc, char *argv[])
     {
         SLController controller;
         controller.show();
+        settle(controller);
         auto *tabs = controller.findChild<QTabWidget *>(u"mainTabView"_s);
         const char *const names[] = { "main-html", "main-text", "main-m3u", "main-qtss", "main-player" };
         for (int tab = 0; tab < tabs->count(); ++tab) {
@@ -96,6 +104,7 @@ int main(int argc, char *argv[])
         controller.findChild<QComboBox *>(u"playlistPopUp"_s)->setCurrentText(u"Rock/Pop"_s);
         interaction.savePanelAnswers.push_back(temp.filePath(u"Rock-Pop.m3u"_s));
         controller.startExport();
+        settle(controller);
         save(&controller, out + u"/main-exported.png"_s);
         tabs->setCurrentIndex(0);
 

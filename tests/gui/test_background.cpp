@@ -94,6 +94,7 @@ TEST_F(BackgroundTest, TheWindowStaysLiveWhileAnExportIsWrittenOnItsOwnThread)
         EXPECT_TRUE(m_controller->isVisible());
     });
     find<QPushButton>("exportButton")->click();
+    waitWhileBusy();
 
     EXPECT_TRUE(checked);
     EXPECT_GE(s_offThreadSyncs.load(), 1) << "the file was written off the window's thread";
@@ -126,6 +127,7 @@ TEST_F(BackgroundTest, ALongExportShowsItsProgressAndTheSettingsItReadAreThoseOf
         EXPECT_TRUE(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor);
     });
     find<QPushButton>("exportButton")->click();
+    waitWhileBusy();
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_FALSE(indicator->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

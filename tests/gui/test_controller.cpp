@@ -271,6 +271,7 @@ TEST_F(ControllerTest, TheSheetComesOnlyBeforeSongBasedExports)
         find<QTabWidget>("mainTabView")->setCurrentIndex(c.tab);
         find<QCheckBox>("htmlAlbumBasedExportButton")->setChecked(c.albumBased);
         find<QPushButton>("exportButton")->click();
+        waitWhileBusy();
         EXPECT_EQ(sheetRuns, c.sheet ? 1 : 0);
         ASSERT_EQ(interaction().savePanelRequests.size(), 1);
         EXPECT_EQ(interaction().savePanelRequests.first().requiredExtension, QLatin1StringView(c.extension));
@@ -305,6 +306,7 @@ TEST_F(ControllerTest, CSVDisablesPaddingAndNamesTheFileCSV)
     find<QTabWidget>("mainTabView")->setCurrentIndex(1);
     interaction().savePanelAnswers.push_back(std::nullopt);
     find<QPushButton>("exportButton")->click();
+    waitWhileBusy();
     ASSERT_EQ(interaction().savePanelRequests.size(), 1);
     EXPECT_EQ(interaction().savePanelRequests.first().proposedName, u"Rock-Pop.csv"_s);
     EXPECT_EQ(interaction().savePanelRequests.first().requiredExtension, u"csv"_s);
@@ -321,6 +323,7 @@ TEST_F(ControllerTest, CancellingTheSheetEndsTheExportButKeepsStoredControlsAndL
         s.endFieldSelect(s.cancelButton());
     });
     find<QPushButton>("exportButton")->click();
+    waitWhileBusy();
 
     EXPECT_TRUE(interaction().savePanelRequests.isEmpty());
     EXPECT_TRUE(store().boolForKey(QString(prDTPadding))) << "stored when the export began";
@@ -331,6 +334,7 @@ TEST_F(ControllerTest, CancellingTheSheetEndsTheExportButKeepsStoredControlsAndL
     // Escape or closing the sheet's window counts as cancel too.
     m_controller->setFieldSelectionRunner([](FieldSelectionSheet &s) { s.reject(); });
     find<QPushButton>("exportButton")->click();
+    waitWhileBusy();
     EXPECT_TRUE(interaction().savePanelRequests.isEmpty());
 }
 
@@ -345,6 +349,7 @@ TEST_F(ControllerTest, ConfirmingTheSheetStoresAgainAndACancelledPanelStoresNoFo
     });
     interaction().savePanelAnswers.push_back(std::nullopt);
     find<QPushButton>("exportButton")->click();
+    waitWhileBusy();
 
     ASSERT_EQ(interaction().savePanelRequests.size(), 1);
     EXPECT_EQ(store().stringListForKey(QString(prFieldOrder)), QStringList({ u"Name"_s, u"Year"_s }));
@@ -366,6 +371,7 @@ TEST_F(ControllerTest, SavePanelProposesTheNameAndStartsInTheLastFolder)
         interaction().savePanelRequests.clear();
         interaction().savePanelAnswers.push_back(folder + u'/' + QLatin1StringView(names[tab]));
         find<QPushButton>("exportButton")->click();
+        waitWhileBusy();
         ASSERT_EQ(interaction().savePanelRequests.size(), 1);
         const auto &request = interaction().savePanelRequests.first();
         EXPECT_EQ(request.proposedName, QLatin1StringView(names[tab]));
@@ -382,6 +388,7 @@ TEST_F(ControllerTest, SavePanelProposesTheNameAndStartsInTheLastFolder)
     find<QTabWidget>("mainTabView")->setCurrentIndex(2);
     interaction().savePanelRequests.clear();
     find<QPushButton>("exportButton")->click();
+    waitWhileBusy();
     ASSERT_EQ(interaction().savePanelRequests.size(), 1);
     EXPECT_EQ(interaction().savePanelRequests.first().startFolder, env().home());
 }
@@ -404,6 +411,7 @@ TEST_F(ControllerTest, PlaylistsSharingANameAreToldApartAndEachExportsItself)
         const QString target = env().path(c.item + u".m3u"_s);
         interaction().savePanelAnswers.push_back(target);
         find<QPushButton>("exportButton")->click();
+        waitWhileBusy();
         EXPECT_EQ(interaction().savePanelRequests.last().proposedName, c.item + u".m3u"_s);
         const QByteArray written = readFileBytes(target);
         EXPECT_TRUE(written.contains(c.has)) << written.constData();
@@ -435,6 +443,7 @@ TEST_F(ControllerTest, FoldersShowTheirPlaylistsUnderThemAndExportTheirOwnSongs)
     const QString target = env().path(u"Trips.m3u"_s);
     interaction().savePanelAnswers.push_back(target);
     find<QPushButton>("exportButton")->click();
+    waitWhileBusy();
     const QByteArray written = readFileBytes(target);
     EXPECT_TRUE(written.contains("Alpha") && written.contains("Beta")) << written.constData();
 
@@ -451,6 +460,7 @@ TEST_F(ControllerTest, AnEmptyLibraryOpensNoSavePanel)
     EXPECT_EQ(find<QComboBox>("playlistPopUp")->count(), 0);
     find<QTabWidget>("mainTabView")->setCurrentIndex(2);
     find<QPushButton>("exportButton")->click();
+    waitWhileBusy();
     EXPECT_TRUE(interaction().savePanelRequests.isEmpty());
 }
 
@@ -464,6 +474,7 @@ TEST_F(ControllerTest, ReloadReadsTheLibraryAgainAndSelectsTheFirstPlaylist)
         libraryXml({ { 1, u"Only"_s, u"One"_s, u"Album"_s } }, { { u"Fresh"_s, { 1 } }, { u"Rock/Pop"_s, { 1 } } }));
 
     m_controller->findChild<QAction *>(u"reloadAction"_s)->trigger();
+    waitWhileBusy();
 
     EXPECT_EQ(itemsOf(find<QComboBox>("playlistPopUp")), QStringList({ u"Fresh"_s, u"Rock/Pop"_s }));
     EXPECT_EQ(find<QComboBox>("playlistPopUp")->currentIndex(), 0);

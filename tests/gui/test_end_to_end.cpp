@@ -119,6 +119,7 @@ TEST_P(EndToEndTest, TheWindowWritesWhatTheCoreWritesForTheSameSettings)
     ASSERT_TRUE(QDir().mkpath(byCore));
     interaction().savePanelAnswers.push_back(byWindow + u'/' + fileName);
     find<QPushButton>("exportButton")->click();
+    waitWhileBusy();
 
     EXPECT_EQ(sheetRuns, (c.tab == 0 && !c.albumBased) || c.tab == 1 ? 1 : 0);
     ASSERT_EQ(interaction().savePanelRequests.size(), 1);

@@ -8,6 +8,7 @@
 #include "gui/FieldSelectionSheet.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTest>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -83,8 +85,10 @@ TEST_F(LibraryWindowTest, OpenLibraryTakesAChosenFileOfAnyName)
     QAction *open = find<QAction>("openAction");
     EXPECT_EQ(open->shortcut(), QKeySequence(QKeySequence::Open));
     open->trigger(); // cancelled: nothing changes
+    waitWhileBusy();
     EXPECT_EQ(itemsOf(find<QComboBox>("playlistPopUp")), standardPlaylists);
     open->trigger();
+    waitWhileBusy();
 
     ASSERT_EQ(interaction().openFileRequests.size(), 2);
     const auto &request = interaction().openFileRequests.first();
@@ -98,6 +102,7 @@ TEST_F(LibraryWindowTest, OpenLibraryTakesAChosenFileOfAnyName)
     // Reload reads the opened file, not the one the search would find.
     writeFileBytes(other, libraryXml({}, { { u"Renamed"_s, {} } }));
     find<QAction>("reloadAction")->trigger();
+    waitWhileBusy();
     EXPECT_EQ(itemsOf(find<QComboBox>("playlistPopUp")), QStringList { u"Renamed"_s });
 
     // And so does the next start.
@@ -113,6 +118,7 @@ TEST_F(LibraryWindowTest, OpenRecentListsTheLastLibrariesAndOpensThem)
 
     const QString other = writeOther();
     ASSERT_TRUE(m_controller->openLibrary(other));
+    waitWhileBusy();
     // The library it replaced comes along, so that the way back is in the menu.
     const QList<QAction *> items = recentMenu()->actions();
     ASSERT_EQ(items.size(), 2);
@@ -120,6 +126,7 @@ TEST_F(LibraryWindowTest, OpenRecentListsTheLastLibrariesAndOpensThem)
     EXPECT_EQ(items[1]->text(), libraryPath());
 
     items[1]->trigger();
+    waitWhileBusy();
     expectOpened(libraryPath(), standardPlaylists);
     EXPECT_EQ(recentMenu()->actions().first()->text(), libraryPath());
 
@@ -140,6 +147,7 @@ TEST_F(LibraryWindowTest, ALibraryFileDroppedOnTheWindowIsOpened)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_controller.get(), &drop);
+    waitWhileBusy();
     EXPECT_TRUE(drop.isAccepted());
     expectOpened(other, { u"Elsewhere"_s });
 
@@ -158,6 +166,7 @@ TEST_F(LibraryWindowTest, TheCommandLineFileIsOpenedWithoutASearch)
     const QString other = writeOther();
     SLController::initialize();
     m_controller = std::make_unique<SLController>(nullptr, other);
+    waitWhileBusy();
     EXPECT_TRUE(interaction().alerts.isEmpty());
     EXPECT_TRUE(m_controller->isVisible());
     expectOpened(other, { u"Elsewhere"_s });
@@ -192,8 +201,10 @@ TEST_F(LibraryWindowTest, AnUnreadableLibrarySaysWhyAndLeavesTheWindowOpen)
     const QString other = writeOther();
     interaction().openFileAnswers = { other, damagedFixture() };
     find<QAction>("openAction")->trigger();
+    waitWhileBusy();
     expectOpened(other, { u"Elsewhere"_s });
     find<QAction>("openAction")->trigger();
+    waitWhileBusy();
     ASSERT_EQ(interaction().alerts.size(), 2);
     EXPECT_TRUE(interaction().alerts[1].message.contains(u"a key without its value"_s));
     expectOpened(other, { u"Elsewhere"_s });
@@ -214,6 +225,7 @@ TEST_F(LibraryWindowTest, ALibraryWithoutPlaylistsSaysSoAndCannotExport)
     // Reloading once the library has playlists enables the export again.
     writeLibrary(standardLibraryXml());
     find<QAction>("reloadAction")->trigger();
+    waitWhileBusy();
     EXPECT_TRUE(find<QPushButton>("exportButton")->isEnabled());
     EXPECT_TRUE(find<QAction>("exportAction")->isEnabled());
 }
@@ -287,8 +299,10 @@ TEST_F(LibraryWindowTest, ALargePlaylistIsReadWhileTheWindowStaysUsable)
     const QString target = env().path(u"Library.m3u"_s);
     interaction().savePanelAnswers.push_back(target);
     find<QPushButton>("exportButton")->click();
+    waitWhileBusy();
     EXPECT_EQ(readFileBytes(target).count("#EXTINF"), 5);
     find<QAction>("reloadAction")->trigger();
+    waitWhileBusy();
     waitForRead();
     EXPECT_EQ(summary->text(), u"5 songs, 1 h 13 min"_s);
     EXPECT_TRUE(interaction().alerts.isEmpty());
@@ -298,6 +312,7 @@ TEST_F(LibraryWindowTest, ALargePlaylistIsReadWhileTheWindowStaysUsable)
     ASSERT_TRUE(m_controller->isReadingPlaylist());
     interaction().openFileAnswers = { damagedFixture() };
     find<QAction>("openAction")->trigger();
+    waitWhileBusy();
     EXPECT_EQ(interaction().alerts.size(), 1);
     EXPECT_FALSE(m_controller->isReadingPlaylist());
     EXPECT_EQ(summary->text(), u"3 songs, 1 h 7 min"_s);
@@ -306,6 +321,32 @@ TEST_F(LibraryWindowTest, ALargePlaylistIsReadWhileTheWindowStaysUsable)
     popUp->setCurrentText(u"Library"_s);
     ASSERT_TRUE(m_controller->isReadingPlaylist());
     m_controller.reset();
+}
+
+TEST_F(LibraryWindowTest, TheSelectorKeepsTheFocusWhileTheKeyboardStepsThroughPlaylists)
+{
+    // Each step reads the playlist chosen: at once, or, where "large" is two songs or more, on the worker.
+    for (const qsizetype large : { qsizetype(20'000), qsizetype(2) }) {
+        SCOPED_TRACE(large);
+        const qsizetype usual = SLController::setLargePlaylist(large);
+        const auto restore = qScopeGuard([usual] { SLController::setLargePlaylist(usual); });
+        start();
+        m_controller->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_controller.get()));
+        auto *popUp = find<QComboBox>("playlistPopUp");
+        popUp->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), popUp);
+
+        QTest::keyClick(popUp, Qt::Key_Down);
+        QTest::keyClick(popUp, Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), popUp);
+        EXPECT_EQ(popUp->currentText(), u"Mix"_s);
+        QDeadlineTimer deadline(30000);
+        while (m_controller->isReadingPlaylist() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(QApplication::focusWidget(), popUp);
+        EXPECT_EQ(find<QLabel>("playlistSummaryLabel")->text(), u"1 song, 3 min"_s);
+    }
 }
 
 TEST_F(LibraryWindowTest, AfterAnExportTheStatusBarSaysWhatWasWritten)
@@ -320,6 +361,7 @@ TEST_F(LibraryWindowTest, AfterAnExportTheStatusBarSaysWhatWasWritten)
     const QString target = env().path(u"Library.m3u"_s);
     interaction().savePanelAnswers.push_back(target);
     find<QPushButton>("exportButton")->click();
+    waitWhileBusy();
     ASSERT_TRUE(QFile::exists(target));
     EXPECT_EQ(status->text(), u"Wrote Library.m3u"_s);
     EXPECT_TRUE(status->isVisible());
@@ -329,6 +371,7 @@ TEST_F(LibraryWindowTest, AfterAnExportTheStatusBarSaysWhatWasWritten)
     // A failed export keeps its alert and claims nothing.
     interaction().savePanelAnswers.push_back(env().path(u"no such folder/Library.m3u"_s));
     find<QPushButton>("exportButton")->click();
+    waitWhileBusy();
     EXPECT_EQ(interaction().alerts.size(), 1);
     EXPECT_FALSE(status->isVisible());
     EXPECT_FALSE(showInFolder->isVisible());

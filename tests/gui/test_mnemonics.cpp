@@ -1,7 +1,8 @@
 // Every Alt+letter of a window reaches one control. Controls on a tab page are live only while their page is
 // shown, so a page's letters must differ among themselves and from everything around the tab widget (the
 // window's other controls, the tab titles and the application's menu titles), not from other pages'.
-// So in every language the application has a table for.
+// So in every language the application has a table for. And Tab steps through the controls of the tab shown
+// in the order of its form, between the playlist selector and Export.
 #include "GuiTestSupport.h"
 #include "gui/FieldSelectionSheet.h"
 #include "gui/PrefsPanel.h"
@@ -182,5 +183,53 @@ TEST_P(MnemonicsTest, EveryWindowGivesEachLetterToOneControl)
             for (int i = 0; i < tabs->count(); ++i)
                 EXPECT_FALSE(mnemonic(tabs->tabText(i)).isNull()) << tabs->tabText(i).toStdString();
         }
+    }
+}
+
+namespace {
+
+// The named widgets that Tab reaches from the playlist selector on, in turn, with the tab at `tab` shown
+// (disabled ones too, which Tab passes over only while they are).
+QStringList tabChain(SLController &window, int tab)
+{
+    window.findChild<QTabWidget *>(u"mainTabView"_s)->setCurrentIndex(tab);
+    QWidget *const first = window.findChild<QWidget *>(u"playlistPopUp"_s);
+    QStringList names;
+    QWidget *widget = first;
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && !widget->objectName().isEmpty()
+            && !widget->objectName().startsWith(u"qt_"_s))
+            names.append(widget->objectName());
+        widget = widget->nextInFocusChain();
+    } while (widget != first && names.size() < 100);
+    return names;
+}
+
+} // namespace
+
+class TabOrderTest : public GuiTest
+{
+};
+
+TEST_F(TabOrderTest, TabGoesFromTheSelectorThroughTheTabShownToExport)
+{
+    const QStringList html = { u"htmlAlbumBasedExportButton"_s, u"htmlMaxSongsPerFilePopUp"_s,
+        u"htmlMaxAlbumsPerFilePopUp"_s, u"htmlIncludeRowNumbersButton"_s, u"htmlRemoveDupesButton"_s,
+        u"htmlFontSizePopUp"_s, u"htmlOddColorWell"_s, u"htmlEvenColorWell"_s, u"htmlBGColorWell"_s,
+        u"htmlTextColorWell"_s, u"htmlColorDefaultsButton"_s, u"htmlUseStarsButton"_s, u"htmlHeaderTextField"_s,
+        u"htmlIncludeLinksButton"_s, u"htmlSetUpLinkingButton"_s };
+    const QStringList delimitedText = { u"dtEncodingPopUp"_s, u"dtDefaultEncodingButton"_s, u"dtDelimiterPopUp"_s,
+        u"dtPaddingButton"_s, u"dtHeaderRowButton"_s, u"dtRemoveDupesButton"_s };
+    const QStringList playerPlaylist = { u"ppMappingTable"_s, u"ppAddMappingButton"_s, u"ppRemoveMappingButton"_s,
+        u"ppMoveUpButton"_s, u"ppMoveDownButton"_s, u"ppPathsPopUp"_s, u"ppPlaylistDirField"_s, u"ppSeparatorPopUp"_s,
+        u"ppUnicodePopUp"_s, u"ppLineEndPopUp"_s, u"ppStreamsPopUp"_s, u"ppExtensionPopUp"_s };
+    const QStringList pages[] = { html, delimitedText, {}, {}, playerPlaylist };
+    start();
+    m_controller->show();
+    for (int tab = 0; tab < 5; ++tab) {
+        SCOPED_TRACE(tab);
+        const QStringList expected
+            = QStringList { u"playlistPopUp"_s, u"mainTabView"_s } + pages[tab] + QStringList { u"exportButton"_s };
+        EXPECT_EQ(tabChain(*m_controller, tab), expected);
     }
 }

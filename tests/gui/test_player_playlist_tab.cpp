@@ -124,6 +124,7 @@ TEST_F(PlayerPlaylistTabTest, ThePreviewFollowsTheControlsAndTheExportMatchesThe
     ASSERT_TRUE(QDir().mkpath(env().path(u"cli"_s)));
     interaction().savePanelAnswers.push_back(byWindow);
     click("exportButton");
+    waitWhileBusy();
     ASSERT_EQ(interaction().savePanelRequests.size(), 1);
     EXPECT_EQ(interaction().savePanelRequests.first().proposedName, u"Paths.m3u8"_s);
     EXPECT_EQ(interaction().savePanelRequests.first().requiredExtension, u"m3u8"_s);

@@ -128,13 +128,19 @@ bool open(XMLAccessor &library, const QString &fileOrFolder, UserDefaults &store
     const QString previous = library.hasDocument() ? library.dataFilePath() : QString();
     if (!library.open(fileOrFolder))
         return false;
+    rememberOpened(store, previous, library.dataFilePath());
+    return true;
+}
+
+void rememberOpened(UserDefaults &store, const QString &replaced, const QString &opened)
+{
     // Only what the user opened is remembered, and with it the library it replaced, so that the way back is
     // in the menu too; a start that merely found the usual library writes nothing but its path.
-    if (!previous.isEmpty())
-        noteRecentLibrary(store, previous);
-    store.setObject(library.dataFilePath(), QString(Preferences::prMusicDataFolder));
-    noteRecentLibrary(store, library.dataFilePath());
-    return true;
+    const UserDefaults::Group group(store);
+    if (!replaced.isEmpty())
+        noteRecentLibrary(store, replaced);
+    store.setObject(opened, QString(Preferences::prMusicDataFolder));
+    noteRecentLibrary(store, opened);
 }
 
 QStringList recentLibraries(const UserDefaults &store)

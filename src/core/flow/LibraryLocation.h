@@ -41,6 +41,9 @@ void reload(XMLAccessor &library, UserDefaults &store, UserInteraction &interact
 // start and first of the recent libraries, with the library it replaced just after it. Answers whether it was
 // read; otherwise nothing is stored and the library's readError() says why.
 bool open(XMLAccessor &library, const QString &fileOrFolder, UserDefaults &store);
+// What open() stores once `opened` was read in place of `replaced` (empty: none), in one write: for a caller
+// that reads the file elsewhere, such as on a thread of its own.
+void rememberOpened(UserDefaults &store, const QString &replaced, const QString &opened);
 // The libraries last opened with open() and the ones they replaced, most recent first, existing or not.
 QStringList recentLibraries(const UserDefaults &store);
 

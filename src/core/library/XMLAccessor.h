@@ -22,11 +22,6 @@ public:
     // it was read or not (the command-line exporter's --library).
     explicit XMLAccessor(const QString &path);
 
-    // How reload() and open() run the reading of the file, which touches no setting and asks nothing: by
-    // default at once, on this thread; the window hands it to a thread of its own (BackgroundWork::run).
-    using ReadRunner = std::function<void(const std::function<void()> &read)>;
-    void setReadRunner(ReadRunner runner) { m_readRunner = std::move(runner); }
-
     // Names the library file without reading it, for a caller that locates the library now and reads it later
     // (the window searches before it shows and reads once it shows). The document held stays.
     void setDataFilePath(const QString &path) { m_dataFilePath = path; }
@@ -94,7 +89,6 @@ private:
     mutable std::unique_ptr<TrackIndex> m_trackIndex;
     // Playlists may be built on two threads at once (the window's summary beside a background export).
     mutable QMutex m_trackIndexLock;
-    ReadRunner m_readRunner;
     QString m_dataFilePath;
     QString m_readError;
 };

@@ -34,8 +34,8 @@ private:
 };
 
 // The same for the calling thread only, over what the process has installed: work running on a thread of its
-// own reads its own store and choices and reaches the user its own way (see BackgroundWork). The string table
-// stays the process's, which nothing changes while work runs.
+// own reads its own store and choices and reaches the user its own way (an export on the window's worker). The string
+// table stays the process's, which nothing changes while work runs.
 class ScopedThreadGlobals
 {
 public:

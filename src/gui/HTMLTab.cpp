@@ -1,0 +1,129 @@
+#include "HTMLTab.h"
+
+#include "core/flow/ExportFlow.h"
+#include "core/flow/StatusTexts.h"
+#include "core/platform/UserDefaults.h"
+#include "core/settings/Preferences.h"
+#include "ui_HTMLTab.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+HTMLTab::HTMLTab(QWidget *parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::HTMLTab>())
+{
+    ui->setupUi(this);
+    ui->htmlFontSizePopUp->addItems(ExportFlow::fontSizeTitles());
+    connect(ui->htmlAlbumBasedExportButton, &QCheckBox::toggled, this, &HTMLTab::applyAlbumBasedRule);
+    connect(ui->htmlColorDefaultsButton, &QPushButton::clicked, this, &HTMLTab::setColorsToDefault);
+    connect(ui->htmlSetUpLinkingButton, &QPushButton::clicked, this, &HTMLTab::linkingRequested);
+    for (QComboBox *popUp : { ui->htmlMaxSongsPerFilePopUp, ui->htmlMaxAlbumsPerFilePopUp })
+        connect(popUp, &QComboBox::currentIndexChanged, this, &HTMLTab::updatePageEstimates);
+    connect(ui->htmlRemoveDupesButton, &QCheckBox::toggled, this, &HTMLTab::updatePageEstimates);
+}
+
+HTMLTab::~HTMLTab() = default;
+
+QList<ControlBindings::Row> HTMLTab::bindings() const
+{
+    using namespace Preferences;
+    using ControlBindings::Binding;
+    return {
+        { ui->htmlOddColorWell, prHTMLOddColor, Binding::ColorWell },
+        { ui->htmlEvenColorWell, prHTMLEvenColor, Binding::ColorWell },
+        { ui->htmlBGColorWell, prHTMLBGColor, Binding::ColorWell },
+        { ui->htmlTextColorWell, prHTMLTextColor, Binding::ColorWell },
+        { ui->htmlFontSizePopUp, prHTMLFontSize, Binding::FontSizePopUp },
+        { ui->htmlUseStarsButton, prHTMLUseStars, Binding::CheckBox },
+        { ui->htmlMaxSongsPerFilePopUp, prHTMLMaxSongsPerFile, Binding::PopUpByTag },
+        { ui->htmlMaxAlbumsPerFilePopUp, prHTMLMaxAlbumsPerFile, Binding::PopUpByTag },
+        { ui->htmlIncludeRowNumbersButton, prHTMLShouldNumberRows, Binding::CheckBox },
+        { ui->htmlHeaderTextField, prHTMLHeader, Binding::TextView },
+        { ui->htmlRemoveDupesButton, prHTMLRemoveDupes, Binding::CheckBox },
+        { ui->htmlIncludeLinksButton, prHTMLAddWebServerLinks, Binding::CheckBox },
+        { ui->htmlAlbumBasedExportButton, prHTMLAlbumBased, Binding::CheckBox },
+    };
+}
+
+bool HTMLTab::albumBased() const
+{
+    // Only the fully-on state counts as on.
+    return ui->htmlAlbumBasedExportButton->checkState() == Qt::Checked;
+}
+
+void HTMLTab::controlsLoaded()
+{
+    applyAlbumBasedRule(albumBased());
+}
+
+void HTMLTab::applyAlbumBasedRule(bool albumBased)
+{
+    const ExportFlow::AlbumBasedStates states = ExportFlow::albumBasedStates(albumBased);
+    ui->htmlIncludeRowNumbersButton->setEnabled(states.rowNumbersEnabled);
+    ui->htmlRemoveDupesButton->setEnabled(states.removeDupesEnabled);
+    ui->htmlMaxSongsPerFilePopUp->setEnabled(states.maxSongsEnabled);
+    ui->htmlMaxSongsPerFileLabel->setEnabled(states.maxSongsEnabled);
+    ui->htmlSongPagesEstimateLabel->setEnabled(states.maxSongsEnabled);
+    ui->htmlMaxAlbumsPerFilePopUp->setEnabled(states.maxAlbumsEnabled);
+    ui->htmlMaxAlbumsPerFileLabel->setEnabled(states.maxAlbumsEnabled);
+    ui->htmlAlbumPagesEstimateLabel->setEnabled(states.maxAlbumsEnabled);
+}
+
+void HTMLTab::showPlaylist(const std::optional<Playlist> *read)
+{
+    m_showsPlaylist = true;
+    if (!read)
+        m_counts.reset();
+    else if (!*read)
+        m_counts = Counts {};
+    else
+        m_counts = Counts { (*read)->getSongs().size(), (*read)->getAlbums().size() };
+    updatePageEstimates();
+}
+
+void HTMLTab::updatePageEstimates()
+{
+    // Nothing to speak of before the window has loaded the controls and chosen a playlist.
+    if (!m_showsPlaylist)
+        return;
+    if (!m_counts) {
+        ui->htmlSongPagesEstimateLabel->clear();
+        ui->htmlAlbumPagesEstimateLabel->clear();
+        return;
+    }
+    // Left-out duplicates can only make fewer pages.
+    const bool approximate = ui->htmlRemoveDupesButton->checkState() == Qt::Checked;
+    const struct
+    {
+        QComboBox *popUp;
+        QLabel *estimate;
+        qint64 items;
+        bool approximate;
+    } rows[] = {
+        { ui->htmlMaxSongsPerFilePopUp, ui->htmlSongPagesEstimateLabel, m_counts->songs, approximate },
+        { ui->htmlMaxAlbumsPerFilePopUp, ui->htmlAlbumPagesEstimateLabel, m_counts->albums, false },
+    };
+    for (const auto &row : rows) {
+        // The selected size stays, whatever the playlist; only what is offered beside it changes.
+        const qint64 selected = row.popUp->currentData().toLongLong();
+        ControlBindings::fillPageSizePopUp(row.popUp, selected, QString::number(selected), row.items);
+        row.estimate->setText(StatusTexts::pageEstimate(row.items, selected, row.approximate));
+    }
+}
+
+void HTMLTab::setColorsToDefault()
+{
+    UserDefaults &store = UserDefaults::standardUserDefaults();
+    const QList<ControlBindings::Row> rows = bindings();
+    UserDefaults::Group group(store);
+    for (const ExportFlow::ColorDefault &colorDefault : ExportFlow::colorDefaults()) {
+        store.setObject(QString(colorDefault.value), QString(colorDefault.key));
+        for (const ControlBindings::Row &row : rows) {
+            if (row.key == colorDefault.key)
+                ControlBindings::load(row);
+        }
+    }
+}
