@@ -344,7 +344,6 @@ SLController::SLController(QWidget *parent, const QString &libraryPath)
 
     // The sheet's double-click and drag settings are made with the sheet.
     s_mainController = this;
-    ExportChoices::setMain(&m_choices);
     // Loaded before showing, as a restored geometry asks: the window appears once, where it was left.
     m_libraryPending = true;
     setUpControls();
@@ -431,8 +430,6 @@ SLController::~SLController()
         m_previewThread->wait();
     if (s_mainController == this)
         s_mainController = nullptr;
-    if (ExportChoices::getMain() == &m_choices)
-        ExportChoices::setMain(nullptr);
 }
 
 SLController *SLController::getMain()
@@ -955,20 +952,27 @@ void SLController::savePanelDidEnd(const std::optional<QString> &chosenPath)
     const ExportFormat *format = ExportFormat::forTab(tab);
     const bool pageSet = format && format->writesPageSet;
     const QList<StatusTexts::FileStamp> before = StatusTexts::stampExportTargets(*chosenPath, pageSet);
-    // Stored here, where the settings live; the export itself reads a snapshot of them on its own thread.
+    // Stored here, where the settings live; the export itself writes with a copy of them on its own thread.
     ExportFlow::rememberSaveFolder(*chosenPath);
     const XMLAccessor &library = *m_XMLAccess;
     const qsizetype playlistIndex = ui->playlistPopUp->currentData().value<qsizetype>();
-    const bool albumBased = isOn(ui->htmlAlbumBasedExportButton);
+    const ExportSettings settings = exportSettings();
     const QString path = *chosenPath;
-    std::optional<ExportFormat::Outcome> outcome;
+    std::optional<ExportResult> result;
     runBusy(Localization::localizedString("ExportingPlaylist"_L1),
-        [&] { outcome = ExportFlow::writeExport(library, playlistIndex, tab, albumBased, path); });
-    // A failure has said so in its alert; the status bar only ever tells what is on disk now.
+        [&] { result = ExportFlow::writeExport(library, playlistIndex, tab, settings, path); });
+    // A failure is told in its alert; the status bar only ever tells what is on disk now.
+    if (result)
+        ExportFlow::tellError(*result, UserInteraction::current(), settings.words);
     showExportResult(StatusTexts::writtenSince(before), pageSet);
     // Told where it does not stop the user: a skipped song must not go unseen, but needs no answer.
-    if (outcome && !outcome->summary.isEmpty())
-        statusBar()->showMessage(outcome->summary);
+    if (result && !result->summary.isEmpty())
+        statusBar()->showMessage(result->summary);
+}
+
+ExportSettings SLController::exportSettings() const
+{
+    return ExportSettings::read(store(), m_choices, Words(Localization::table()));
 }
 
 void SLController::showExportResult(const QStringList &written, bool pageSet)

@@ -2,6 +2,7 @@
 
 #include "core/export/PlayerPlaylist.h"
 #include "core/library/Playlist.h"
+#include "core/flow/ExportSettings.h"
 #include "core/settings/ExportChoices.h"
 
 #include <QMainWindow>
@@ -45,6 +46,9 @@ public:
     QStringList &getFieldOrder() { return m_choices.getFieldOrder(); }
     QStringList &getSortOrder() { return m_choices.getSortOrder(); }
     ExportChoices &exportChoices() { return m_choices; }
+    // What an export from the window writes with: the stored settings, the field lists as the sheet left them
+    // and the words of the window's language. Built here, on the window's thread, and handed to the export.
+    ExportSettings exportSettings() const;
     XMLAccessor *library() const { return m_XMLAccess.get(); }
     FieldSelectionSheet *fieldSelectionSheet() const { return m_sheet; }
 

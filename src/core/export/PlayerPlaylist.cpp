@@ -698,7 +698,7 @@ QString PlayerPlaylistReport::summary() const
     return line;
 }
 
-void PlayerPlaylist::savePlayerPlaylistTo(
+bool PlayerPlaylist::savePlayerPlaylistTo(
     const QString &path, const Playlist &playlist, const PlayerPlaylistOptions &options, PlayerPlaylistReport *report)
 {
     if (options.pathForm == Options::PathForm::Relative && options.playlistDir.isEmpty()) {
@@ -710,10 +710,9 @@ void PlayerPlaylist::savePlayerPlaylistTo(
         if (!mapped(rulesOf(options.mappings), folder, where))
             where = Target { folder, {} };
         withFolder.playlistDir = where.url.isEmpty() ? where.path.text(u'/') : where.url;
-        Common::writeExport(makeText(playlist, withFolder, report), path, Common::Encoding::UTF8);
-        return;
+        return Common::writeExport(makeText(playlist, withFolder, report), path, Common::Encoding::UTF8);
     }
-    Common::writeExport(makeText(playlist, options, report), path, Common::Encoding::UTF8);
+    return Common::writeExport(makeText(playlist, options, report), path, Common::Encoding::UTF8);
 }
 
 QString PlayerPlaylist::makeText(

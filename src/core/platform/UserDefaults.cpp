@@ -168,7 +168,11 @@ QVariant UserDefaults::objectForKey(const QString &key) const
 
 QString UserDefaults::stringForKey(const QString &key) const
 {
-    const QVariant value = objectForKey(key);
+    return stringFrom(objectForKey(key));
+}
+
+QString UserDefaults::stringFrom(const QVariant &value)
+{
     switch (value.typeId()) {
     case QMetaType::QString:
         return value.toString();
@@ -183,7 +187,11 @@ QString UserDefaults::stringForKey(const QString &key) const
 
 bool UserDefaults::boolForKey(const QString &key) const
 {
-    const QVariant value = objectForKey(key);
+    return boolFrom(objectForKey(key));
+}
+
+bool UserDefaults::boolFrom(const QVariant &value)
+{
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool();
@@ -201,7 +209,11 @@ bool UserDefaults::boolForKey(const QString &key) const
 
 qint64 UserDefaults::integerForKey(const QString &key) const
 {
-    const QVariant value = objectForKey(key);
+    return integerFrom(objectForKey(key));
+}
+
+qint64 UserDefaults::integerFrom(const QVariant &value)
+{
     switch (value.typeId()) {
     case QMetaType::LongLong:
         return value.toLongLong();
@@ -220,7 +232,11 @@ qint64 UserDefaults::integerForKey(const QString &key) const
 
 QStringList UserDefaults::stringListForKey(const QString &key) const
 {
-    const QVariant value = objectForKey(key);
+    return stringListFrom(objectForKey(key));
+}
+
+QStringList UserDefaults::stringListFrom(const QVariant &value)
+{
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList();
     return {};

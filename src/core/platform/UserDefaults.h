@@ -94,6 +94,12 @@ public:
     qint64 integerForKey(const QString &key) const;
     QVariant objectForKey(const QString &key) const;
     QStringList stringListForKey(const QString &key) const;
+    // The same readings of a value already looked up (a value of no kind reads as 0, false, empty), for a view
+    // of stored values that is no store.
+    static QString stringFrom(const QVariant &value);
+    static bool boolFrom(const QVariant &value);
+    static qint64 integerFrom(const QVariant &value);
+    static QStringList stringListFrom(const QVariant &value);
 
     // Writes; `value` must be a QString, bool, integer or QStringList (other kinds are stored as strings).
     // Each answers whether the file now holds the value: false when the write failed (lastError() tells why;

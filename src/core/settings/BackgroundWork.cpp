@@ -1,6 +1,5 @@
 #include "BackgroundWork.h"
 
-#include "ExportChoices.h"
 #include "ScopedCoreGlobals.h"
 #include "core/platform/QueuedInteraction.h"
 #include "core/platform/UserDefaults.h"
@@ -11,22 +10,18 @@
 #include <QObject>
 #include <QThread>
 #include <memory>
-#include <optional>
 
 namespace BackgroundWork {
 
 void run(const std::function<void()> &work)
 {
     const std::unique_ptr<UserDefaults> store = UserDefaults::standardUserDefaults().snapshot();
-    std::optional<ExportChoices> choices;
-    if (const ExportChoices *main = ExportChoices::getMain())
-        choices = *main;
     // Lives on this thread: the interaction's calls are delivered to it here.
     QObject context;
     QueuedInteraction interaction(UserInteraction::current(), &context);
 
     const std::unique_ptr<QThread> thread(QThread::create([&] {
-        const ScopedThreadGlobals globals(*store, interaction, choices ? &*choices : nullptr);
+        const ScopedThreadGlobals globals(*store, interaction);
         work();
     }));
     QEventLoop loop;

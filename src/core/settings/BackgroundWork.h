@@ -11,7 +11,6 @@ namespace BackgroundWork {
 // (a nested loop, as a modal dialog's). The work sees the core's globals as they are at the call, without
 // sharing them with the calling thread, which may go on changing its own:
 // - the standard settings store as a snapshot taken now (what the work writes there is not kept);
-// - a copy of the main export choices;
 // - the calling thread's user interaction, each call handed to the calling thread and waited for there.
 // Called again from the nested loop, the new work runs too, and the outer call returns only after it.
 void run(const std::function<void()> &work);

@@ -38,11 +38,10 @@ void spinUntil(const std::atomic<bool> &flag)
 
 } // namespace
 
-TEST_F(BackgroundWorkTest, WorkReadsASnapshotOfTheSettingsAndChoicesWhileTheCallerGoesOn)
+TEST_F(BackgroundWorkTest, WorkReadsASnapshotOfTheSettingsWhileTheCallerGoesOn)
 {
     UserDefaults &store = m_env.store();
     store.setObject(u"before"_s, u"HTMLHeader"_s);
-    m_env.setFields({ u"Name"_s }, { u"Name"_s });
 
     std::atomic<bool> changedHere = false;
     int timerTicks = 0;
@@ -51,32 +50,27 @@ TEST_F(BackgroundWorkTest, WorkReadsASnapshotOfTheSettingsAndChoicesWhileTheCall
         // The caller's own changes while the work runs, made from its event loop.
         if (++timerTicks == 1) {
             store.setObject(u"after"_s, u"HTMLHeader"_s);
-            m_env.choices().getFieldOrder().append(u"Artist"_s);
             changedHere = true;
         }
     });
     ticker.start(1);
 
     QString headerSeen;
-    QStringList fieldsSeen;
     bool onOtherThread = false;
     QThread *const caller = QThread::currentThread();
     BackgroundWork::run([&] {
         onOtherThread = QThread::currentThread() != caller;
         spinUntil(changedHere);
         headerSeen = UserDefaults::standardUserDefaults().stringForKey(u"HTMLHeader"_s);
-        fieldsSeen = ExportChoices::getMain()->getFieldOrder();
         UserDefaults::standardUserDefaults().setObject(u"from the work"_s, u"HTMLHeader"_s);
     });
 
     EXPECT_TRUE(onOtherThread);
     EXPECT_GE(timerTicks, 1) << "the caller's event loop ran while the work did";
     EXPECT_EQ(headerSeen, u"before"_s);
-    EXPECT_EQ(fieldsSeen, QStringList { u"Name"_s });
     EXPECT_EQ(store.stringForKey(u"HTMLHeader"_s), u"after"_s) << "the work's writes stay in its snapshot";
     // Back on the calling thread, the globals are the caller's again.
     EXPECT_EQ(&UserDefaults::standardUserDefaults(), &store);
-    EXPECT_EQ(ExportChoices::getMain(), &m_env.choices());
 }
 
 TEST_F(BackgroundWorkTest, TheWorksAlertsAreAnsweredOnTheCallingThread)
