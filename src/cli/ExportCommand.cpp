@@ -146,8 +146,8 @@ void warnOfColoursNotUsed(const SettingsValues &values)
              Preferences::prHTMLOddColor, Preferences::prHTMLEvenColor }) {
         const QString value = values.string(key);
         if (!HTMLPage::isColour(value))
-            printError(key + u" \""_s + value + u"\" is not a colour; the default "_s
-                + HTMLPage::colourFor(value, key) + u" is used"_s);
+            printError(key + u" \""_s + value + u"\" is not a colour; the default "_s + HTMLPage::colourFor(value, key)
+                + u" is used"_s);
     }
 }
 
@@ -305,9 +305,8 @@ int exportAll(const XMLAccessor &library, const ExportOptions &options, const Ex
                 continue;
             skipped[item.index] = true;
             // Named like a file in the same folder would be, so that it never takes a playlist's name there.
-            const QString file = safeFileName(
-                item.title, options.format->fileExtension(settings), takenIn[below[item.depth]],
-                options.format->writesPageSet);
+            const QString file = safeFileName(item.title, options.format->fileExtension(settings),
+                takenIn[below[item.depth]], options.format->writesPageSet);
             below.append(below[item.depth] + u'/' + PathUtils::stringByDeletingPathExtension(file));
         }
     }

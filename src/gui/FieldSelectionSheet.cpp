@@ -2,7 +2,6 @@
 
 #include "FieldListModel.h"
 #include "core/platform/Localization.h"
-#include "core/platform/Localization.h"
 #include "core/settings/ExportChoices.h"
 #include "ui_FieldSelectionSheet.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/export/PlayerPlaylist.h"
-#include "core/library/Playlist.h"
 #include "core/flow/ExportSettings.h"
+#include "core/library/Playlist.h"
 #include "core/settings/ExportChoices.h"
 
 #include <QMainWindow>

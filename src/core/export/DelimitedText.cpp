@@ -224,8 +224,8 @@ bool isPlainNumber(Field field)
 
 } // namespace
 
-ExportResult DelimitedText::saveDTTo(const QString &path, const Playlist &playlist,
-    const DelimitedTextOptions &options, const ExportFields &fields, const Words &words)
+ExportResult DelimitedText::saveDTTo(const QString &path, const Playlist &playlist, const DelimitedTextOptions &options,
+    const ExportFields &fields, const Words &words)
 {
     ExportStream stream(path, options.encoding);
     makeText(playlist, options, fields, words, &stream);

@@ -23,8 +23,8 @@ public:
     // asked. With CSV the values are quoted as RFC 4180 says and lines end with CR LF. Otherwise every CR and LF
     // inside a value, and every tab when tabs delimit, becomes a space, so each song keeps its one line and its
     // columns; nothing else in a value is quoted or escaped. Sizes carry their units in `words`.
-    static QString makeText(const Playlist &playlist, const DelimitedTextOptions &options, const ExportFields &fields,
-        const Words &words);
+    static QString makeText(
+        const Playlist &playlist, const DelimitedTextOptions &options, const ExportFields &fields, const Words &words);
 
 private:
     // makeText(), handing the text to `stream` piece by piece when there is one (and answering nothing then).

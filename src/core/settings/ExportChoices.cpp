@@ -15,8 +15,8 @@ void ExportChoices::sortOptions(QStringList &list, const Words &words)
     // Plain code-unit order of the titles, upper case before lower case; stable so equal titles keep their
     // order.
     std::stable_sort(list.begin(), list.end(), [&words](const QString &a, const QString &b) {
-        return QString::compare(FieldVocabulary::titleOf(a, words), FieldVocabulary::titleOf(b, words),
-                   Qt::CaseSensitive)
+        return QString::compare(
+                   FieldVocabulary::titleOf(a, words), FieldVocabulary::titleOf(b, words), Qt::CaseSensitive)
             < 0;
     });
 }

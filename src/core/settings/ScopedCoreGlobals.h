@@ -18,8 +18,8 @@ class ScopedCoreGlobals
 {
 public:
     // Without `table` the table in use stays.
-    ScopedCoreGlobals(UserDefaults &store, UserInteraction &interaction,
-        std::optional<QHash<QString, QString>> table = std::nullopt);
+    ScopedCoreGlobals(
+        UserDefaults &store, UserInteraction &interaction, std::optional<QHash<QString, QString>> table = std::nullopt);
     ~ScopedCoreGlobals();
 
     ScopedCoreGlobals(const ScopedCoreGlobals &) = delete;

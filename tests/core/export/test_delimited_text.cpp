@@ -51,6 +51,27 @@ TEST_F(DelimitedTextTest, WritesTheChosenFieldsBetweenDelimiters)
     EXPECT_TRUE(env.interaction().alerts.isEmpty());
 }
 
+// A settings file whose lists a German window of an earlier version stored as its titles, exported by the
+// command line in English: the titles are read as the fields they name, the heading speaks the export's words.
+TEST_F(DelimitedTextTest, ListsStoredAsAnotherLanguagesTitlesFillEveryColumn)
+{
+    const QStringList german = { u"Titel"_s, u"Interpret"_s, u"Dauer"_s, u"Abtastrate"_s };
+    const SettingsValues values(
+        { { QString(prFieldOrder), german }, { QString(prSortOrder), german }, { QString(prDTHeaderRow), true } });
+    Song::Values v = intro();
+    v.sampleRate = 44100;
+    for (const auto &[language, heading] :
+        { std::pair { "en", "Name\tArtist\tTime\tSample Rate" }, { "de", "Titel\tInterpret\tDauer\tAbtastrate" } }) {
+        SCOPED_TRACE(language);
+        const ExportSettings settings
+            = ExportSettings::read(values, Words(Localization::tableFor(QString::fromLatin1(language))));
+        EXPECT_EQ(settings.fields.fields, QStringList({ u"Name"_s, u"Artist"_s, u"Time"_s, u"SampleRate"_s }));
+        EXPECT_EQ(DelimitedText::makeText(
+                      Playlist(u"P"_s, { makeSong(v) }), settings.delimitedText, settings.fields, settings.words),
+            QString::fromLatin1(heading) + u"\nIntro\tBand\t4:05\t44100\n"_s);
+    }
+}
+
 TEST_F(DelimitedTextTest, CellOfEachField)
 {
     auto with = [](auto set) {

@@ -79,7 +79,8 @@ TEST_F(M3UTest, LineBreaksInsideValuesBecomeSpaces)
 
 TEST_F(M3UTest, AFailedWriteShowsTheWriteError)
 {
-    told(M3U::saveM3UTo(env.path(u"missing/P.m3u"_s), Playlist(u"P"_s, { track(u"a"_s, 1, u"/a"_s) }), env.settings().words));
+    told(M3U::saveM3UTo(
+        env.path(u"missing/P.m3u"_s), Playlist(u"P"_s, { track(u"a"_s, 1, u"/a"_s) }), env.settings().words));
     EXPECT_EQ(env.interaction().beeps, 1);
     EXPECT_EQ(env.interaction().alerts.size(), 1);
 }

@@ -37,8 +37,8 @@ protected:
     QStringList songPages(const SongList &songs, const QStringList &filePaths, const QString &playlistName) const
     {
         const ExportSettings settings = env.settings();
-        return HTML::makeExportStrings(songs, filePaths, playlistName, settings.fields.fields, settings.html,
-            settings.words);
+        return HTML::makeExportStrings(
+            songs, filePaths, playlistName, settings.fields.fields, settings.html, settings.words);
     }
     QStringList albumPages(const Playlist &playlist, const QStringList &filePaths) const
     {

@@ -227,8 +227,7 @@ TEST_F(HTMLPagesTest, RowsSplitOverPagesKeepNumbersAndClasses)
 {
     setFields({ u"Name"_s });
     set(Preferences::prHTMLMaxSongsPerFile, 25);
-    const QStringList pages
-        = songPages(numberedSongs(30), { u"/s/Mix.html"_s, u"/s/Mix2.html"_s }, u"P"_s);
+    const QStringList pages = songPages(numberedSongs(30), { u"/s/Mix.html"_s, u"/s/Mix2.html"_s }, u"P"_s);
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(count(pages[0], u"<tr class="_s), 25);
     EXPECT_EQ(count(pages[1], u"<tr class="_s), 5);

@@ -91,7 +91,8 @@ TEST(Ordering, LaterTitlesDecideOnlyOnExactlyEqualValues)
     const SongPtr abba = named(u"z"_s, v);
 
     EXPECT_EQ(b1->mainSort(*b2, env.settings().fields.sort), -1); // same artist: by name, the unknown title skipped
-    EXPECT_EQ(upper->mainSort(*b2, env.settings().fields.sort), 0); // artists differ only in case: the same, names never consulted
+    EXPECT_EQ(upper->mainSort(*b2, env.settings().fields.sort),
+        0); // artists differ only in case: the same, names never consulted
     EXPECT_EQ(abba->mainSort(*b1, env.settings().fields.sort), -1);
 
     env.setFields({}, {});

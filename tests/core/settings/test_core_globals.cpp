@@ -43,7 +43,8 @@ TEST(ScopedCoreGlobals, NestedHelpersPutBackWhatWasInstalledBefore)
         const Installed outerState { &outerStore, &outerInteraction, u"Name"_s };
         expectInstalled(outerState);
         {
-            const ScopedCoreGlobals inner(innerStore, innerInteraction, QHash<QString, QString> { { u"Name"_s, u"Nom"_s } });
+            const ScopedCoreGlobals inner(
+                innerStore, innerInteraction, QHash<QString, QString> { { u"Name"_s, u"Nom"_s } });
             const Installed innerState { &innerStore, &innerInteraction, u"Nom"_s };
             expectInstalled(innerState);
             {

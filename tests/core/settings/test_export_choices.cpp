@@ -1,5 +1,5 @@
-#include "core/settings/ExportChoices.h"
 #include "core/platform/Localization.h"
+#include "core/settings/ExportChoices.h"
 #include "core/settings/Preferences.h"
 #include "support/TestSupport.h"
 
