@@ -7,6 +7,7 @@
 #include "core/platform/UserDefaults.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -21,18 +22,32 @@ void ExportChoices::sortOptions(QStringList &list, const Words &words)
     });
 }
 
-QStringList ExportChoices::keysOfStored(const QStringList &stored)
+namespace {
+
+// The words of every language the application has: a settings file is shared by the window in any language and
+// the command-line exporter, and the window of earlier versions stored the titles of its own.
+std::vector<Words> applicationLanguages()
 {
-    // Every language the application has: a settings file is shared by the window in any language and the
-    // command-line exporter, and the window of earlier versions stored the titles of its own.
     std::vector<Words> languages;
     for (const QString &language : Localization::languages())
         languages.emplace_back(Localization::tableFor(language));
+    return languages;
+}
+
+QStringList keysOf(const QStringList &stored, std::span<const Words> languages)
+{
     QStringList keys;
     keys.reserve(stored.size());
     for (const QString &entry : stored)
         keys.append(FieldVocabulary::keyForStored(entry, languages));
     return keys;
+}
+
+} // namespace
+
+QStringList ExportChoices::keysOfStored(const QStringList &stored)
+{
+    return keysOf(stored, applicationLanguages());
 }
 
 void ExportChoices::fillFromSettings(const SettingsValues &values, const Words &words)
@@ -47,8 +62,9 @@ void ExportChoices::fillFromSettings(const SettingsValues &values, const Words &
     if (storedFields.isEmpty())
         return;
     // The store gets the keys on the next write.
-    m_fieldOrder = keysOfStored(storedFields);
-    m_sortOrder = keysOfStored(values.stringList(Preferences::prSortOrder));
+    const std::vector<Words> languages = applicationLanguages();
+    m_fieldOrder = keysOf(storedFields, languages);
+    m_sortOrder = keysOf(values.stringList(Preferences::prSortOrder), languages);
     for (const QString &key : std::as_const(m_fieldOrder))
         m_exportOptions.removeAll(key);
 }
