@@ -63,7 +63,8 @@ std::optional<Field> fieldForKey(const QString &key, std::span<const Field> orde
 // earlier versions hold titles in the window's language.
 QString keyForStored(const QString &entry, std::span<const Words> languages);
 
-// Lookup orders of the parts of the system that tell which field a title names.
+// The fields each part of the system looks a key up among: a key outside its part's list names nothing there
+// ("Disc Count" is no column of its own).
 std::span<const Field> sortOrder(); // ordering (mainSort)
 std::span<const Field> compareOrder(); // field comparison and duplicate removal
 std::span<const Field> exportOrder(); // delimited text cells
