@@ -3,6 +3,8 @@
 // What every benchmark sets up: a generated library, the core's globals as the front ends set them, and the timing
 // of repeated runs.
 
+#include "core/flow/ExportSettings.h"
+#include "core/platform/Localization.h"
 #include "core/platform/UserDefaults.h"
 #include "core/settings/ExportChoices.h"
 #include "core/settings/Preferences.h"
@@ -32,8 +34,9 @@ inline bool generateLibrary(const QString &path, int tracks)
     return rc == 0;
 }
 
-// A settings store over `settingsFile` (empty: in memory only) with the defaults registered, scripted user
-// interaction and export choices, installed as the core's globals for the object's lifetime.
+// A settings store over `settingsFile` (empty: in memory only) with the defaults registered and scripted user
+// interaction, installed as the core's globals for the object's lifetime; and export choices, which an export
+// gets as part of settings().
 class CoreGlobals
 {
 public:
@@ -45,13 +48,16 @@ public:
         Preferences::registerDefaults(store);
     }
 
+    // What an export from the window is handed now: the store's values, the choices and the words in use.
+    ExportSettings settings() const { return ExportSettings::read(store, choices, Words(Localization::table())); }
+
     UserDefaults store;
     ScriptedInteraction interaction;
     ExportChoices choices;
 
 private:
-    // Declared last: installed once the three exist, put back before they go.
-    const ScopedCoreGlobals m_installed { store, interaction, &choices };
+    // Declared last: installed once the two exist, put back before they go.
+    const ScopedCoreGlobals m_installed { store, interaction };
 };
 
 // The times of `repeat` runs of `run`, in seconds, in the order they ran.

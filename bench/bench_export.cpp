@@ -58,9 +58,9 @@ SongList generatedSongs(int n)
     return songs;
 }
 
-bool exportFigures(
-    const QString &libraryPath, int repeat, const QTemporaryDir &dir, const ScriptedInteraction &interaction);
-void dedupeFigures(const ExportChoices &choices, int repeat);
+bool exportFigures(const QString &libraryPath, int repeat, const QTemporaryDir &dir,
+    const ScriptedInteraction &interaction, const ExportSettings &settings);
+void dedupeFigures(const ExportSettings &settings, int repeat);
 
 } // namespace
 
@@ -108,16 +108,17 @@ int main(int argc, char **argv)
     store.setBool(true, Preferences::prDTPadding);
 
     std::printf("Best of %d runs.\n\n", repeat);
-    if (!dedupeOnly && !exportFigures(libraryPath, repeat, dir, interaction))
+    const ExportSettings settings = globals.settings();
+    if (!dedupeOnly && !exportFigures(libraryPath, repeat, dir, interaction, settings))
         return 1;
-    dedupeFigures(choices, repeat);
+    dedupeFigures(settings, repeat);
     return 0;
 }
 
 namespace {
 
-bool exportFigures(
-    const QString &libraryPath, int repeat, const QTemporaryDir &dir, const ScriptedInteraction &interaction)
+bool exportFigures(const QString &libraryPath, int repeat, const QTemporaryDir &dir,
+    const ScriptedInteraction &interaction, const ExportSettings &settings)
 {
     std::printf("Library: %s (%.1f MB)\n", qPrintable(libraryPath), double(QFileInfo(libraryPath).size()) / 1e6);
 
@@ -142,18 +143,20 @@ bool exportFigures(
     const QString m3uPath = dir.filePath(u"export.m3u"_s);
     const double sort = BenchSupport::bestTime(repeat, [&] {
         SongList copy = songs;
-        SongSort::sortWithMainSort(copy);
+        SongSort::sortWithMainSort(copy, settings.fields.sort);
     });
     SongList sorted = songs;
-    SongSort::sortWithMainSort(sorted);
+    SongSort::sortWithMainSort(sorted, settings.fields.sort);
     const double dedupe = BenchSupport::bestTime(repeat, [&] {
         SongList copy = sorted;
-        Common::removeDuplicateSongsFromList(copy);
+        Common::removeDuplicateSongsFromList(copy, settings.fields.fields);
     });
-    const double dtText = BenchSupport::bestTime(repeat, [&] { DelimitedText::makeText(*playlist); });
-    const double dt = BenchSupport::bestTime(repeat, [&] { DelimitedText::saveDTTo(dtPath, *playlist); });
+    const double dtText = BenchSupport::bestTime(
+        repeat, [&] { DelimitedText::makeText(*playlist, settings.delimitedText, settings.fields, settings.words); });
+    const double dt = BenchSupport::bestTime(repeat,
+        [&] { DelimitedText::saveDTTo(dtPath, *playlist, settings.delimitedText, settings.fields, settings.words); });
     const double m3uText = BenchSupport::bestTime(repeat, [&] { M3U::makeText(*playlist); });
-    const double m3u = BenchSupport::bestTime(repeat, [&] { M3U::saveM3UTo(m3uPath, *playlist); });
+    const double m3u = BenchSupport::bestTime(repeat, [&] { M3U::saveM3UTo(m3uPath, *playlist, settings.words); });
 
     std::printf("Export of the master playlist (goal: at most 0.3 s beyond loading)\n");
     row("getPlaylist (new Song records)", build, load, "load");
@@ -171,26 +174,26 @@ bool exportFigures(
     return true;
 }
 
-void dedupeFigures(const ExportChoices &choices, int repeat)
+void dedupeFigures(const ExportSettings &settings, int repeat)
 {
     // Duplicate removal: hashing against the pairwise loop, same fields, same lists.
     std::printf("Duplicate removal over %lld fields (every tenth song a duplicate)\n",
-        qlonglong(choices.getFieldOrder().size()));
+        qlonglong(settings.fields.fields.size()));
     const SongList list10k = generatedSongs(10000);
     SongList pairwiseResult = list10k;
     QElapsedTimer timer;
     timer.start();
-    Common::removeDuplicateSongsPairwise(pairwiseResult);
+    Common::removeDuplicateSongsPairwise(pairwiseResult, settings.fields.fields);
     const double pairwise10k = double(timer.nsecsElapsed()) / 1e9;
     SongList hashedResult = list10k;
-    Common::removeDuplicateSongsFromList(hashedResult);
+    Common::removeDuplicateSongsFromList(hashedResult, settings.fields.fields);
     std::printf("  %-50s %9.4f s   (%lld kept; same result as hashing: %s)\n", "pairwise, 10k songs (baseline)",
         pairwise10k, qlonglong(pairwiseResult.size()), pairwiseResult == hashedResult ? "yes" : "NO");
     for (int n : { 2500, 5000 }) {
         const SongList list = generatedSongs(n);
         timer.restart();
         SongList copy = list;
-        Common::removeDuplicateSongsPairwise(copy);
+        Common::removeDuplicateSongsPairwise(copy, settings.fields.fields);
         const double t = double(timer.nsecsElapsed()) / 1e9;
         std::printf("  pairwise, %6d songs %37.4f s   %6.3f x pairwise 10k\n", n, t, t / pairwise10k);
     }
@@ -199,14 +202,14 @@ void dedupeFigures(const ExportChoices &choices, int repeat)
     std::printf("  %-25s %12s %12s %10s %10s %12s\n", "hashed removal", "time", "x pairwise", "ns/song", "read pass",
         "x read pass");
     const QList<std::optional<Field>> fields
-        = FieldVocabulary::resolveTitles(choices.getFieldOrder(), FieldVocabulary::compareOrder());
+        = FieldVocabulary::resolveKeys(settings.fields.fields, FieldVocabulary::compareOrder());
     for (int n : { 10000, 50000, 100000, 200000 }) {
         const SongList list = generatedSongs(n);
         // Small sizes take a millisecond: run them more often, so that the best run is a quiet one.
         const int runs = std::max(repeat, 2000000 / n);
         const double t = BenchSupport::bestTime(runs, [&] {
             SongList copy = list;
-            Common::removeDuplicateSongsFromList(copy);
+            Common::removeDuplicateSongsFromList(copy, settings.fields.fields);
         });
         qint64 sink = 0;
         const double read = BenchSupport::bestTime(runs, [&] {

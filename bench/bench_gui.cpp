@@ -168,6 +168,7 @@ int main(int argc, char **argv)
     // the load of a shared machine falls on all three alike.
     const XMLAccessor library(libraryPath);
     const ExportFormat *html = ExportFormat::forCommandLineName(u"html");
+    const ExportSettings cliSettings = ExportSettings::read(globals.store, Words(Localization::table()));
     std::vector<double> windowTimes, cliTimes, cliInAllTimes;
     double windowStall = 0;
     StallMonitor monitor;
@@ -182,8 +183,9 @@ int main(int argc, char **argv)
 
         // The command-line exporter's own steps after reading: building the playlist and writing it.
         const QString cliOut = pageSetIn(emptyFolder());
-        cliTimes.push_back(
-            BenchSupport::times(1, [&] { html->save(cliOut, *library.getPlaylist(u"Library"_s), false); }).front());
+        cliTimes.push_back(BenchSupport::times(1, [&] {
+            html->save(cliOut, *library.getPlaylist(u"Library"_s), cliSettings);
+        }).front());
 
         const QString cliInAllOut = pageSetIn(emptyFolder());
         cliInAllTimes.push_back(BenchSupport::times(1, [&] {

@@ -78,7 +78,7 @@ int main(int argc, char **argv)
     UserDefaults &store = globals.store;
     ExportChoices &choices = globals.choices;
     ScriptedInteraction &interaction = globals.interaction;
-    choices.getFieldOrder() = FieldVocabulary::offeredTitles(); // every field
+    choices.getFieldOrder() = FieldVocabulary::offeredKeys(); // every field
     choices.getSortOrder() = { u"Artist"_s, u"Album"_s, u"Name"_s };
     store.setBool(false, Preferences::priTunesOrdering);
     store.setInteger(1000, Preferences::prHTMLMaxSongsPerFile);
@@ -88,6 +88,12 @@ int main(int argc, char **argv)
     store.setObject(u"/music"_s, Preferences::prWebServerPath);
     store.setObject(u"/Users/alex/Music/iTunes/iTunes Media"_s, Preferences::prMusicFolderPath);
     store.setObject(u"<p>Our collection &amp; more</p>"_s, Preferences::prHTMLHeader);
+
+    const ExportSettings settings = globals.settings();
+    ExportSettings albumSettings = settings;
+    albumSettings.html.albumBased = true;
+    const HTMLOptions &html = settings.html;
+    const QStringList &fields = settings.fields.fields;
 
     std::printf("Library: %s (%.1f MB)\n", qPrintable(libraryPath), double(QFileInfo(libraryPath).size()) / 1e6);
     std::printf("Median of %d runs.\n\n", repeat);
@@ -106,9 +112,9 @@ int main(int argc, char **argv)
     std::optional<Playlist> playlist;
     const double build = BenchSupport::medianTime(repeat, [&] { playlist = accessor->getPlaylist(master); });
     SongList sorted = playlist->getSongs();
-    SongSort::sortWithMainSort(sorted);
-    const int songPages = HTML::filesNeededSongs(int(sorted.size()));
-    const int albumPages = HTML::filesNeededAlbums(int(playlist->getAlbums().size()));
+    SongSort::sortWithMainSort(sorted, settings.fields.sort);
+    const int songPages = HTML::filesNeededSongs(int(sorted.size()), html.maxSongsPerFile);
+    const int albumPages = HTML::filesNeededAlbums(int(playlist->getAlbums().size()), html.maxAlbumsPerFile);
 
     std::printf("Master playlist \"%s\": %lld songs, %lld albums; %lld fields, links on\n", qPrintable(master),
         qlonglong(sorted.size()), qlonglong(playlist->getAlbums().size()), qlonglong(choices.getFieldOrder().size()));
@@ -123,26 +129,28 @@ int main(int argc, char **argv)
 
     const double sort = BenchSupport::medianTime(repeat, [&] {
         SongList copy = playlist->getSongs();
-        SongSort::sortWithMainSort(copy);
+        SongSort::sortWithMainSort(copy, settings.fields.sort);
     });
     const QStringList songPaths = HTML::pagePaths(dir.filePath(u"Master.html"_s), songPages);
-    const double rows = BenchSupport::medianTime(repeat, [&] { HTML::getFileCenter(sorted); });
-    const double songText
-        = BenchSupport::medianTime(repeat, [&] { HTML::makeExportStrings(sorted, songPaths, master); });
+    const double rows
+        = BenchSupport::medianTime(repeat, [&] { HTML::getFileCenter(sorted, fields, html, settings.words); });
+    const double songText = BenchSupport::medianTime(
+        repeat, [&] { HTML::makeExportStrings(sorted, songPaths, master, fields, html, settings.words); });
     QString lastSongFolder;
     const double songSave = BenchSupport::medianTime(repeat, [&] {
         lastSongFolder = freshFolder();
-        HTML::saveHTMLTo(lastSongFolder + u"/Master.html"_s, *playlist, false);
+        HTML::saveHTMLTo(lastSongFolder + u"/Master.html"_s, *playlist, html, settings.fields, settings.words);
     });
     const Written songWritten = written(lastSongFolder);
 
     const QStringList albumPaths = HTML::pagePaths(dir.filePath(u"Albums.html"_s), albumPages);
-    const double albumText
-        = BenchSupport::medianTime(repeat, [&] { HTML::makeAlbumBasedExportStrings(*playlist, albumPaths); });
+    const double albumText = BenchSupport::medianTime(
+        repeat, [&] { HTML::makeAlbumBasedExportStrings(*playlist, albumPaths, html, settings.words); });
     QString lastAlbumFolder;
     const double albumSave = BenchSupport::medianTime(repeat, [&] {
         lastAlbumFolder = freshFolder();
-        HTML::saveHTMLTo(lastAlbumFolder + u"/Albums.html"_s, *playlist, true);
+        HTML::saveHTMLTo(
+            lastAlbumFolder + u"/Albums.html"_s, *playlist, albumSettings.html, settings.fields, settings.words);
     });
     const Written albumWritten = written(lastAlbumFolder);
 

@@ -8,7 +8,6 @@
 #include "core/library/SongSort.h"
 #include "core/library/XMLAccessor.h"
 #include "core/platform/UserDefaults.h"
-#include "core/settings/ExportChoices.h"
 #include "core/settings/Preferences.h"
 #include "support/ScriptedInteraction.h"
 
@@ -59,9 +58,9 @@ AlbumList groupByLinearScan(const SongList &songs)
     return albums;
 }
 
-void sortLookingUpTitlesEveryTime(SongList &songs)
+void sortLookingUpTitlesEveryTime(SongList &songs, const QStringList &sortKeys)
 {
-    SongSort::mergeSort(songs, [](const SongPtr &a, const SongPtr &b) { return a->mainSort(*b); });
+    SongSort::mergeSort(songs, [&sortKeys](const SongPtr &a, const SongPtr &b) { return a->mainSort(*b, sortKeys); });
 }
 
 } // namespace
@@ -107,7 +106,7 @@ int main(int argc, char *argv[])
         songCount = songs.size();
         albumCount = playlist->getAlbums().size();
         timer.restart();
-        SongSort::sortWithMainSort(songs);
+        SongSort::sortWithMainSort(songs, globals.choices.getSortOrder());
         sort.push_back(double(timer.nsecsElapsed()) / 1e6);
 
         // Baseline: the same songs, grouped and sorted the straightforward way.
@@ -117,7 +116,7 @@ int main(int argc, char *argv[])
         baseBuild.push_back(build.back() + double(timer.nsecsElapsed()) / 1e6);
         SongList copy = original;
         timer.restart();
-        sortLookingUpTitlesEveryTime(copy);
+        sortLookingUpTitlesEveryTime(copy, globals.choices.getSortOrder());
         baseSort.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (albums.size() != albumCount || copy != songs)
             std::printf("MISMATCH between the two forms\n");

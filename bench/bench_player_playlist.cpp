@@ -84,7 +84,7 @@ int main(int argc, char **argv)
         repeat, { [&] { M3U::makeText(*playlist); }, [&] { PlayerPlaylist::makeText(*playlist, options, nullptr); } });
     PlayerPlaylistReport report;
     const std::vector<double> save = BenchSupport::medianTimesInTurn(repeat,
-        { [&] { M3U::saveM3UTo(m3uPath, *playlist); },
+        { [&] { M3U::saveM3UTo(m3uPath, *playlist, Words()); },
             [&] { PlayerPlaylist::savePlayerPlaylistTo(m3u8Path, *playlist, options, &report); } });
     const double m3uText = text[0];
     const double m3u8Text = text[1];

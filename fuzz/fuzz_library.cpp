@@ -8,8 +8,8 @@
 #include "core/export/DelimitedText.h"
 #include "core/export/M3U.h"
 #include "core/export/PlayerPlaylist.h"
-#include "core/export/PlayerPlaylistSettings.h"
 #include "core/export/QTSS.h"
+#include "core/flow/ExportSettings.h"
 #include "core/html/HTML.h"
 #include "core/library/SongSort.h"
 #include "core/library/XMLAccessor.h"
@@ -36,43 +36,46 @@ namespace {
 constexpr qsizetype kMaxSongsExported = 2000;
 
 // The song pages as saveHTMLTo() builds them, without writing them.
-void buildPages(const Playlist &playlist, bool albumBased)
+void buildPages(const Playlist &playlist, bool albumBased, const ExportSettings &settings)
 {
     const QString first = QDir::tempPath() + u"/fuzz-page.html"_s;
+    const HTMLOptions &html = settings.html;
     if (albumBased) {
-        const int pages = HTML::filesNeededAlbums(int(playlist.getAlbums().size()));
+        const int pages = HTML::filesNeededAlbums(int(playlist.getAlbums().size()), html.maxAlbumsPerFile);
         if (pages > 0 && pages <= HTML::maxPageFiles)
-            (void)HTML::makeAlbumBasedExportStrings(playlist, HTML::pagePaths(first, pages));
+            (void)HTML::makeAlbumBasedExportStrings(playlist, HTML::pagePaths(first, pages), html, settings.words);
         return;
     }
     SongList songs = playlist.getSongs();
-    if (Preferences::boolFor(Preferences::prHTMLRemoveDupes))
-        Common::removeDuplicateSongsFromList(songs);
-    if (!Preferences::boolFor(Preferences::priTunesOrdering))
-        SongSort::sortWithMainSort(songs);
-    const int pages = HTML::filesNeededSongs(int(songs.size()));
-    if (pages > 0 && pages <= HTML::maxPageFiles)
-        (void)HTML::makeExportStrings(songs, HTML::pagePaths(first, pages), playlist.getName());
+    if (html.removeDupes)
+        Common::removeDuplicateSongsFromList(songs, settings.fields.fields);
+    if (!settings.fields.libraryOrder)
+        SongSort::sortWithMainSort(songs, settings.fields.sort);
+    const int pages = HTML::filesNeededSongs(int(songs.size()), html.maxSongsPerFile);
+    if (pages > 0 && pages <= HTML::maxPageFiles) {
+        (void)HTML::makeExportStrings(
+            songs, HTML::pagePaths(first, pages), playlist.getName(), settings.fields.fields, html, settings.words);
+    }
 }
 
-void exportEverything(const XMLAccessor &library, UserDefaults &store)
+void exportEverything(const XMLAccessor &library, const ExportSettings &settings)
 {
-    const PlayerPlaylistOptions options = PlayerPlaylistSettings::optionsFrom(store);
-    const bool albumBased = store.boolForKey(QString(Preferences::prHTMLAlbumBased));
+    const PlayerPlaylistOptions &options = settings.playerPlaylist;
+    const bool albumBased = settings.html.albumBased;
     (void)library.getPlaylistNames();
     (void)library.getPlaylistSummaries();
     (void)library.musicFolder();
     library.forEachPlaylist([&](const Playlist &playlist) {
         if (playlist.getSongs().size() > kMaxSongsExported)
             return;
-        (void)DelimitedText::makeText(playlist);
+        (void)DelimitedText::makeText(playlist, settings.delimitedText, settings.fields, settings.words);
         (void)M3U::makeText(playlist);
         (void)QTSS::makeText(playlist);
         PlayerPlaylistReport report;
         (void)PlayerPlaylist::makeText(playlist, options, &report);
-        buildPages(playlist, false);
+        buildPages(playlist, false, settings);
         if (albumBased)
-            buildPages(playlist, true);
+            buildPages(playlist, true, settings);
     });
 }
 
@@ -133,8 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             choices.fillFromSettings(store);
         else
             setContrasting(store, choices);
-        const ScopedCoreGlobals globals(store, interaction, &choices);
-        exportEverything(library, store);
+        const ScopedCoreGlobals globals(store, interaction);
+        exportEverything(library, ExportSettings::read(store, choices, Words()));
     }
     return 0;
 }

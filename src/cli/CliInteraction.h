@@ -5,8 +5,8 @@
 #include <QString>
 #include <cstdio>
 
-// The command-line exporter's answers to the core: an alert is one line "Title: message" on stderr and makes
-// the run fail; nothing is ever asked, so choosers and panels answer as cancelled.
+// The command-line exporter's answers to the core: an alert is one line "Title: message" on stderr; nothing is
+// ever asked, so choosers and panels answer as cancelled.
 class CliInteraction : public UserInteraction
 {
 public:
@@ -26,10 +26,7 @@ public:
     void terminate() override { m_terminating = true; }
     bool isTerminating() const override { return m_terminating; }
 
-    int alertCount() const { return m_alerts; }
-
 private:
     FILE *m_err;
-    int m_alerts = 0;
     bool m_terminating = false;
 };

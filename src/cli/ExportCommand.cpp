@@ -4,16 +4,18 @@
 #include "core/export/PlayerPlaylistSettings.h"
 #include "core/flow/ExportFlow.h"
 #include "core/flow/ExportFormat.h"
+#include "core/flow/ExportSettings.h"
 #include "core/flow/LibraryLocation.h"
 #include "core/html/HTML.h"
 #include "core/html/HTMLPage.h"
 #include "core/library/XMLAccessor.h"
 #include "core/platform/FileManager.h"
+#include "core/platform/Localization.h"
 #include "core/platform/PathUtils.h"
 #include "core/platform/UserDefaults.h"
-#include "core/settings/ExportChoices.h"
 #include "core/settings/Preferences.h"
 #include "core/settings/ScopedCoreGlobals.h"
+#include "core/settings/SettingsValues.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -109,19 +111,16 @@ bool isArrayOfStrings(const QString &text)
     return std::all_of(items.begin(), items.end(), [](const QJsonValue &item) { return item.isString(); });
 }
 
-// Reads the settings file into `store`; the file need not exist.
-int readSettings(const QString &settingsFile, UserDefaults &store)
+// Reads the settings file's values into `values`; the file need not exist.
+int readSettings(const QString &settingsFile, QVariantMap &values)
 {
     if (!QFileInfo(settingsFile).isFile())
         return Success;
     QFile file(settingsFile);
-    QVariantMap values;
     if (!file.open(QIODevice::ReadOnly) || !UserDefaults::parseJson(file.readAll(), &values)) {
         printError(u"cannot read the settings file "_s + settingsFile);
         return Failure;
     }
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        store.setObject(it.value(), it.key());
     return Success;
 }
 
@@ -142,13 +141,13 @@ std::optional<QString> findLibrary(const ExportOptions &options, const UserDefau
 }
 
 // The pages use the default in place of a colour setting that is not one; said once per run, not per page.
-void warnOfColoursNotUsed()
+void warnOfColoursNotUsed(const SettingsValues &values)
 {
     for (const QLatin1StringView key : { Preferences::prHTMLBGColor, Preferences::prHTMLTextColor,
              Preferences::prHTMLOddColor, Preferences::prHTMLEvenColor }) {
-        const QString value = Preferences::stringFor(key);
+        const QString value = values.string(key);
         if (!HTMLPage::isColour(value))
-            printError(key + u" \""_s + value + u"\" is not a colour; the default "_s + HTMLPage::colourFor(key)
+            printError(key + u" \""_s + value + u"\" is not a colour; the default "_s + HTMLPage::colourFor(value, key)
                 + u" is used"_s);
     }
 }
@@ -221,11 +220,16 @@ int done(const ExportOptions &options, int status)
     return status;
 }
 
-// A file that leaves songs out says so, so that a skip is never silent; the exit status stays a success.
-void tell(const ExportFormat::Outcome &outcome)
+// Says what went wrong as the window's alert would, in one line "Title: text"; then a file that leaves songs
+// out says so, so that a skip is never silent (it alone leaves the exit status a success). Answers whether the
+// export succeeded.
+bool tell(const ExportResult &result, const ExportSettings &settings)
 {
-    if (outcome.leftOutSongs)
-        printError(outcome.summary);
+    CliInteraction interaction;
+    ExportFlow::tellError(result, interaction, settings.words);
+    if (result.leftOutSongs)
+        printError(result.summary);
+    return result.succeeded();
 }
 
 // The player playlist's options of the command line, each the setting it overrides for this run.
@@ -248,11 +252,10 @@ const ChoiceOption choiceOptions[] = {
 
 // Writes one playlist of --all into `dir`; answers false, with the reason already printed, when it was not
 // written.
-bool exportInto(const QString &dir, const Playlist &playlist, const ExportFormat &format, bool albumBased,
-    QStringList &taken, const CliInteraction &interaction)
+bool exportInto(const QString &dir, const Playlist &playlist, const ExportFormat &format,
+    const ExportSettings &settings, QStringList &taken)
 {
-    const int alertsBefore = interaction.alertCount();
-    const QString name = safeFileName(playlist.getName(), format.fileExtension(), taken, format.writesPageSet);
+    const QString name = safeFileName(playlist.getName(), format.fileExtension(settings), taken, format.writesPageSet);
     if (format.writesPageSet) {
         // Each page set in a folder of its own, so that further pages of two playlists never collide.
         const QString folder = dir + u'/' + PathUtils::stringByDeletingPathExtension(name);
@@ -269,22 +272,19 @@ bool exportInto(const QString &dir, const Playlist &playlist, const ExportFormat
         const QString first = folder + u'/' + name;
         if (!removeLinks(HTML::pagePaths(first, HTML::maxPageFiles)))
             return false;
-        tell(format.save(first, playlist, albumBased));
+        const bool written = tell(format.save(first, playlist, settings), settings);
         // A playlist with nothing to show writes no page; leave no empty folder behind for it.
         if (!existed)
             QDir().rmdir(folder);
-    } else {
-        const QString file = dir + u'/' + name;
-        if (!removeLinks({ file }))
-            return false;
-        tell(format.save(file, playlist, albumBased));
+        return written;
     }
-    // Every exporter reports a file it could not write with an alert.
-    return interaction.alertCount() == alertsBefore;
+    const QString file = dir + u'/' + name;
+    if (!removeLinks({ file }))
+        return false;
+    return tell(format.save(file, playlist, settings), settings);
 }
 
-int exportAll(
-    const XMLAccessor &library, const ExportOptions &options, bool albumBased, const CliInteraction &interaction)
+int exportAll(const XMLAccessor &library, const ExportOptions &options, const ExportSettings &settings)
 {
     const QString dir = absolutePath(options.output);
     if (!QDir().mkpath(dir)) {
@@ -306,8 +306,8 @@ int exportAll(
                 continue;
             skipped[item.index] = true;
             // Named like a file in the same folder would be, so that it never takes a playlist's name there.
-            const QString file = safeFileName(
-                item.title, options.format->fileExtension(), takenIn[below[item.depth]], options.format->writesPageSet);
+            const QString file = safeFileName(item.title, options.format->fileExtension(settings),
+                takenIn[below[item.depth]], options.format->writesPageSet);
             below.append(below[item.depth] + u'/' + PathUtils::stringByDeletingPathExtension(file));
         }
     }
@@ -331,14 +331,14 @@ int exportAll(
             failed = playlist.getName();
             return;
         }
-        if (!exportInto(into, playlist, *options.format, albumBased, takenIn[into], interaction))
+        if (!exportInto(into, playlist, *options.format, settings, takenIn[into]))
             failed = playlist.getName();
     });
     if (failed) {
         printError(u"\""_s + *failed + u"\" was not written"_s);
         return Failure;
     }
-    return interaction.alertCount() == 0 ? Success : Failure;
+    return Success;
 }
 
 } // namespace
@@ -568,21 +568,25 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
 int run(const ExportOptions &options)
 {
     // The user's settings are read, never written.
-    UserDefaults store;
-    store.setPersistent(false);
-    if (const int status = readSettings(options.settingsFile, store); status != Success)
+    QVariantMap userValues;
+    if (const int status = readSettings(options.settingsFile, userValues); status != Success)
         return status;
-    Preferences::registerDefaults(store);
     for (const auto &[key, value] : options.overrides)
-        store.setObject(value, key);
+        userValues.insert(key, value);
     // After --set: "--format csv" asks for CSV whatever else is stored or given.
     if (options.format && !options.format->presetKey.isEmpty())
-        store.setInteger(options.format->presetValue, QString(options.format->presetKey));
+        userValues.insert(QString(options.format->presetKey), QVariant(options.format->presetValue));
+    const SettingsValues values(userValues);
 
+    // The library's search still reads the stored data folder through the standard store, and its reading
+    // the user interaction: both are installed over the same values.
+    UserDefaults store;
+    store.setPersistent(false);
+    Preferences::registerDefaults(store);
+    for (auto it = userValues.cbegin(); it != userValues.cend(); ++it)
+        store.setObject(it.value(), it.key());
     CliInteraction interaction;
-    ExportChoices choices;
-    choices.fillFromSettings(store);
-    const ScopedCoreGlobals globals(store, interaction, &choices);
+    const ScopedCoreGlobals globals(store, interaction);
 
     const std::optional<QString> libraryPath = findLibrary(options, store);
     if (!libraryPath)
@@ -601,9 +605,10 @@ int run(const ExportOptions &options)
         return done(options, Success);
     }
 
-    const bool albumBased = options.albumBased || store.boolForKey(QString(Preferences::prHTMLAlbumBased));
+    ExportSettings settings = ExportSettings::read(values, Words(Localization::table()));
+    settings.html.albumBased = options.albumBased || settings.html.albumBased;
     if (options.format->writesPageSet)
-        warnOfColoursNotUsed();
+        warnOfColoursNotUsed(values);
 
     if (options.command == ExportOptions::Command::Playlist) {
         const auto playlist = options.playlistId ? library.getPlaylistByPersistentId(*options.playlistId)
@@ -616,11 +621,11 @@ int run(const ExportOptions &options)
         // The songs keep copies of their values: the document, most of the memory a large library takes, is
         // no longer needed while the file is made.
         held.reset();
-        tell(options.format->save(absolutePath(options.output), *playlist, albumBased));
-        return done(options, interaction.alertCount() == 0 ? Success : Failure);
+        const bool written = tell(options.format->save(absolutePath(options.output), *playlist, settings), settings);
+        return done(options, written ? Success : Failure);
     }
 
-    return done(options, exportAll(library, options, albumBased, interaction));
+    return done(options, exportAll(library, options, settings));
 }
 
 int run(const QStringList &arguments)

@@ -1,15 +1,17 @@
 #include "FieldListModel.h"
 
+#include "core/fields/FieldVocabulary.h"
 #include "core/settings/ExportChoices.h"
 
 #include <QMimeData>
 
 using namespace Qt::StringLiterals;
 
-FieldListModel::FieldListModel(Kind kind, QStringList *list, QObject *parent)
+FieldListModel::FieldListModel(Kind kind, QStringList *list, const Words &words, QObject *parent)
     : QAbstractListModel(parent)
     , m_kind(kind)
     , m_list(list)
+    , m_words(words)
 {
 }
 
@@ -24,11 +26,18 @@ QByteArray FieldListModel::sourceMark() const
     return QByteArray::number(reinterpret_cast<quintptr>(this));
 }
 
-QString FieldListModel::titleAt(int row) const
+QString FieldListModel::keyAt(int row) const
 {
     if (row < 0 || row >= rowCount())
         return QString();
     return m_list->at(row);
+}
+
+QString FieldListModel::titleAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return QString();
+    return FieldVocabulary::titleOf(m_list->at(row), m_words);
 }
 
 void FieldListModel::setRowsHidden(bool hidden)
@@ -58,7 +67,7 @@ QVariant FieldListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return m_list->at(index.row());
+        return titleAt(index.row());
     return QVariant();
 }
 
@@ -111,8 +120,8 @@ bool FieldListModel::dropMimeData(
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
-    const QString title = data->text();
-    const qsizetype from = m_list->indexOf(title);
+    const QString key = data->text();
+    const qsizetype from = m_list->indexOf(key);
     if (from < 0)
         return false;
 
@@ -124,7 +133,7 @@ bool FieldListModel::dropMimeData(
         return true;
 
     beginMoveRows(QModelIndex(), int(from), int(from), QModelIndex(), int(destination));
-    ExportChoices::moveByDrop(*m_list, title, destination == count ? -1 : destination);
+    ExportChoices::moveByDrop(*m_list, key, destination == count ? -1 : destination);
     endMoveRows();
     return true;
 }
@@ -135,7 +144,7 @@ bool FieldListModel::moveRowBy(int row, int by)
         return false;
     if (row < 0 || row + by < 0 || row + by >= rowCount())
         return false;
-    // The destination of a move is the row the title ends up above, counted before the move.
+    // The destination of a move is the row the field ends up above, counted before the move.
     beginMoveRows(QModelIndex(), row, row, QModelIndex(), by < 0 ? row - 1 : row + 2);
     if (by < 0)
         ExportChoices::moveUp(*m_list, row);

@@ -50,9 +50,11 @@ FieldSelectionSheet::FieldSelectionSheet(ExportChoices &choices, QWidget *parent
     m_cancelButton->setObjectName(u"cancelButton"_s);
     m_saveButton->setText(Localization::localizedString(u"ContinueButtonText"_s));
     m_cancelButton->setText(Localization::localizedString(u"CancelButtonText"_s));
-    m_optionsModel = new FieldListModel(FieldListModel::Kind::Options, &m_choices.getExportOptions(), this);
-    m_fieldModel = new FieldListModel(FieldListModel::Kind::Fields, &m_choices.getFieldOrder(), this);
-    m_sortModel = new FieldListModel(FieldListModel::Kind::Sort, &m_choices.getSortOrder(), this);
+    // The titles in the window's language; the lists hold the keys.
+    const Words words(Localization::table());
+    m_optionsModel = new FieldListModel(FieldListModel::Kind::Options, &m_choices.getExportOptions(), words, this);
+    m_fieldModel = new FieldListModel(FieldListModel::Kind::Fields, &m_choices.getFieldOrder(), words, this);
+    m_sortModel = new FieldListModel(FieldListModel::Kind::Sort, &m_choices.getSortOrder(), words, this);
     ui->optionsView->setModel(m_optionsModel);
     ui->fieldView->setModel(m_fieldModel);
     ui->sortView->setModel(m_sortModel);
@@ -273,8 +275,8 @@ void FieldSelectionSheet::removeField()
     if (selected.isEmpty())
         return;
     const int row = selected.first().row();
-    const QString title = static_cast<FieldListModel *>(source->model())->titleAt(row);
-    m_choices.removeField(title);
+    const QString key = static_cast<FieldListModel *>(source->model())->keyAt(row);
+    m_choices.removeField(key);
     reloadTables();
     updateSaveButton();
     selectRow(source, row);

@@ -5,6 +5,7 @@
 #include "core/platform/Localization.h"
 #include "core/platform/UserDefaults.h"
 #include "core/settings/Preferences.h"
+#include "core/settings/SettingsValues.h"
 #include "ui_PlayerPlaylistTab.h"
 
 #include <QComboBox>

@@ -113,7 +113,6 @@ SLController::SLController(QWidget *parent, const QString &libraryPath)
 
     // The sheet's double-click and drag settings are made with the sheet.
     s_mainController = this;
-    ExportChoices::setMain(&m_choices);
     // Loaded before showing, as a restored geometry asks: the window appears once, where it was left.
     m_libraryPending = true;
     setUpControls();
@@ -130,8 +129,6 @@ SLController::~SLController()
     m_worker.reset();
     if (s_mainController == this)
         s_mainController = nullptr;
-    if (ExportChoices::getMain() == &m_choices)
-        ExportChoices::setMain(nullptr);
 }
 
 SLController *SLController::getMain()
@@ -489,23 +486,30 @@ void SLController::savePanelDidEnd(const std::optional<QString> &chosenPath)
     ExportTargets targets;
     targets.pageSet = format && format->writesPageSet;
     targets.before = StatusTexts::stampExportTargets(*chosenPath, targets.pageSet);
-    // Stored here, where the settings live; the export reads a snapshot of them taken after this.
+    // Stored here, where the settings live; the export writes with a copy of them taken after this.
     ExportFlow::rememberSaveFolder(*chosenPath);
     beginBusy(Localization::localizedString("ExportingPlaylist"_L1));
-    ExportJob job = ExportJob::make(m_library, ui->playlistPopUp->currentData().value<qsizetype>(),
-        ui->mainTabView->currentIndex(), ui->htmlTab->albumBased(), *chosenPath, m_choices, m_worker->callContext());
-    m_worker->submit([job = std::move(job)]() mutable { return job(); },
-        [this, targets](const std::optional<ExportFormat::Outcome> &outcome) { exportFinished(targets, outcome); });
+    ExportJob job(m_library, ui->playlistPopUp->currentData().value<qsizetype>(), ui->mainTabView->currentIndex(),
+        exportSettings(), *chosenPath);
+    m_worker->submit([job = std::move(job)] { return job(); },
+        [this, targets](const std::optional<ExportResult> &result) { exportFinished(targets, result); });
 }
 
-void SLController::exportFinished(const ExportTargets &targets, const std::optional<ExportFormat::Outcome> &outcome)
+void SLController::exportFinished(const ExportTargets &targets, const std::optional<ExportResult> &result)
 {
-    // A failure has said so in its alert; the status bar only ever tells what is on disk now.
+    // A failure is told in its alert; the status bar only ever tells what is on disk now.
+    if (result)
+        ExportFlow::tellError(*result, UserInteraction::current(), Words(Localization::table()));
     m_status->showExportResult(StatusTexts::writtenSince(targets.before), targets.pageSet);
     // Told where it does not stop the user: a skipped song must not go unseen, but needs no answer.
-    if (outcome && !outcome->summary.isEmpty())
-        statusBar()->showMessage(outcome->summary);
+    if (result && !result->summary.isEmpty())
+        statusBar()->showMessage(result->summary);
     endBusy();
+}
+
+ExportSettings SLController::exportSettings() const
+{
+    return ExportSettings::read(store(), m_choices, Words(Localization::table()));
 }
 
 void SLController::dragEnterEvent(QDragEnterEvent *event)

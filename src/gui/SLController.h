@@ -3,6 +3,7 @@
 #include "ControlBindings.h"
 #include "SelectedPlaylist.h"
 #include "core/flow/ExportFormat.h"
+#include "core/flow/ExportSettings.h"
 #include "core/flow/Worker.h"
 #include "core/settings/ExportChoices.h"
 
@@ -45,6 +46,9 @@ public:
     QStringList &getFieldOrder() { return m_choices.getFieldOrder(); }
     QStringList &getSortOrder() { return m_choices.getSortOrder(); }
     ExportChoices &exportChoices() { return m_choices; }
+    // What an export from the window writes with: the stored settings, the field lists as the sheet left them
+    // and the words of the window's language. Built here, on the window's thread, and handed to the export.
+    ExportSettings exportSettings() const;
     // Null only while the library is read again.
     XMLAccessor *library() const { return m_library.get(); }
     FieldSelectionSheet *fieldSelectionSheet() const { return m_sheet; }
@@ -136,7 +140,7 @@ private:
 
     // The export's one way back from the worker (ExportJob::make() gathers what it reads).
     struct ExportTargets;
-    void exportFinished(const ExportTargets &targets, const std::optional<ExportFormat::Outcome> &outcome);
+    void exportFinished(const ExportTargets &targets, const std::optional<ExportResult> &result);
     void showAbout();
 
     const std::unique_ptr<Ui::SLController> ui;

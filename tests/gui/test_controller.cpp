@@ -65,7 +65,6 @@ TEST_F(ControllerTest, FirstStartShowsTheRegisteredDefaults)
     EXPECT_TRUE(controller.isVisible());
     EXPECT_TRUE(controller.controlsLoaded());
     EXPECT_EQ(SLController::getMain(), &controller);
-    EXPECT_EQ(ExportChoices::getMain(), &controller.exportChoices());
 
     EXPECT_EQ(colorOf(find<ColorWell>("htmlOddColorWell")), u"e7e7e7"_s);
     EXPECT_EQ(colorOf(find<ColorWell>("htmlEvenColorWell")), u"ffffff"_s);

@@ -1,11 +1,10 @@
 // Whole exports driven through the window: a tab, the sheet confirmed, the save panel answered; the file
 // written must be the one the command-line exporter writes with the same settings.
 #include "GuiTestSupport.h"
-#include "core/export/DelimitedText.h"
-#include "core/export/M3U.h"
-#include "core/export/QTSS.h"
-#include "core/html/HTML.h"
+#include "core/flow/ExportFormat.h"
+#include "core/flow/ExportSettings.h"
 #include "core/library/XMLAccessor.h"
+#include "core/platform/Localization.h"
 #include "gui/FieldListModel.h"
 #include "gui/FieldSelectionSheet.h"
 #include "gui/slTextView.h"
@@ -66,19 +65,9 @@ protected:
         XMLAccessor library(libraryPath());
         const std::optional<Playlist> list = library.getPlaylist(playlist);
         ASSERT_TRUE(list);
-        switch (c.tab) {
-        case 0:
-            HTML::saveHTMLTo(path, *list, c.albumBased);
-            break;
-        case 1:
-            DelimitedText::saveDTTo(path, *list);
-            break;
-        case 2:
-            M3U::saveM3UTo(path, *list);
-            break;
-        default:
-            QTSS::saveQTSSTo(path, *list);
-        }
+        ExportSettings settings = ExportSettings::read(store(), Words(Localization::table()));
+        settings.html.albumBased = settings.html.albumBased || c.albumBased;
+        ASSERT_TRUE(ExportFormat::forTab(c.tab)->save(path, *list, settings).succeeded());
 #endif
     }
 };

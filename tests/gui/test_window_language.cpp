@@ -2,6 +2,7 @@
 // in the string table by their English source text, while Qt's own texts are left to Qt.
 #include "GuiTestSupport.h"
 #include "core/platform/Localization.h"
+#include "core/settings/Preferences.h"
 #include "gui/ColorWell.h"
 #include "gui/FieldSelectionSheet.h"
 #include "gui/PrefsPanel.h"
@@ -16,10 +17,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -221,6 +224,72 @@ TEST_F(WindowLanguageTest, TextsMadeInCodeSpeakGermanToo)
         PrefsPanel::sharedInstance().musicPathField()->setText(c.musicFolder);
         EXPECT_EQ(PrefsPanel::sharedInstance().linkCountLabel()->text(), c.count);
     }
+}
+
+// One settings file serves the window in the user's language and a scheduled command-line export in another
+// (a cron job runs under LANG=C). The window stores the field lists as the fields' keys whatever it shows, so
+// that every column of the other language's export is filled.
+TEST_F(WindowLanguageTest, FieldListsStoredByTheWindowExportInAnyLanguage)
+{
+#ifndef SETLISTRY_EXPORT_CLI
+    GTEST_SKIP() << "no command-line exporter in this build";
+#else
+    const QStringList fields = { u"Name"_s, u"Artist"_s, u"Time"_s, u"SampleRate"_s };
+    const QLocale german(QLocale::German, QLocale::Germany);
+    struct Case
+    {
+        const char *what;
+        QLocale window;
+        QList<std::pair<QString, QString>> exportEnvironment;
+        QStringList shown; // in the sheet
+        QString heading; // of the export
+    };
+    const Case cases[] = {
+        { "German window, English export", german, { { u"LANG"_s, u"C"_s }, { u"LANGUAGE"_s, QString() } },
+            { u"Titel"_s, u"Interpret"_s, u"Dauer"_s, u"Abtastrate"_s }, u"Name\tArtist\tTime\tSample Rate"_s },
+        { "English window, German export", QLocale::c(),
+            { { u"LANG"_s, u"de_DE.UTF-8"_s }, { u"LANGUAGE"_s, u"de"_s } },
+            { u"Name"_s, u"Artist"_s, u"Time"_s, u"Sample Rate"_s }, u"Titel\tInterpret\tDauer\tAbtastrate"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        store().setObject(fields, QString(Preferences::prFieldOrder));
+        store().setObject(fields, QString(Preferences::prSortOrder));
+        store().setBool(true, QString(Preferences::prDTHeaderRow));
+        useLanguage(c.window);
+        start();
+        EXPECT_EQ(titles(find<QListView>("fieldView")), c.shown);
+        // Quit as the application does: the controls and the lists are stored.
+        m_controller->applicationWillTerminate();
+        m_controller.reset();
+        PrefsPanel::destroySharedInstance();
+        m_language.reset();
+        EXPECT_EQ(UserDefaults(store().filePath()).stringListForKey(QString(Preferences::prFieldOrder)), fields);
+
+        const QString out = env().path(u"Library.txt"_s);
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"LC_ALL"_s);
+        environment.remove(u"LC_MESSAGES"_s);
+        for (const auto &[name, value] : c.exportEnvironment)
+            environment.insert(name, value);
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(SETLISTRY_EXPORT_CLI),
+            { u"--settings"_s, store().filePath(), u"--library"_s, libraryPath(), u"--playlist"_s, u"Library"_s,
+                u"--format"_s, u"txt"_s, u"--output"_s, out });
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().constData();
+        const QStringList lines = QString::fromUtf8(readFileBytes(out)).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 6); // the heading and five songs
+        EXPECT_EQ(lines.first(), c.heading);
+        for (const QString &line : lines.mid(1)) {
+            const QStringList cells = line.split(u'\t');
+            ASSERT_EQ(cells.size(), 4) << line.toStdString();
+            for (const QString &cell : cells)
+                EXPECT_FALSE(cell.isEmpty()) << "an empty column in " << line.toStdString();
+        }
+    }
+#endif
 }
 
 void PrintTo(const QLocale &locale, std::ostream *os)

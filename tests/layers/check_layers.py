@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when a source file includes from a folder that its layer may not use.
+"""Fails when a source file includes from a folder that its layer may not use, or when a layer below the flow
+reads one of the core's globals.
 
 Usage: check_layers.py SRC_DIR
 """
@@ -12,8 +13,8 @@ ALLOWED = {
     "core/fast": [],
     "core/platform": [],
     "core/plist": ["core/platform", "core/fast"],
-    "core/fields": ["core/platform"],
-    "core/settings": ["core/platform", "core/fields"],
+    "core/fields": ["core/platform", "core/text"],
+    "core/settings": ["core/platform", "core/fields", "core/text"],
     "core/text": ["core/platform"],
     "core/library": ["core/platform", "core/plist", "core/fields", "core/settings", "core/text", "core/fast"],
     "core/export": ["core/platform", "core/fields", "core/settings", "core/text", "core/library", "core/fast"],
@@ -35,6 +36,23 @@ PRIVATE = {
     "core/plist/PropertyListScanner.h",
     "core/plist/PropertyListSource.h",
 }
+
+# The layers that make an export from what they are given: nothing in them reads the settings store, the export
+# choices, the user interaction or the string table. Options come in as values built by a front end (through
+# the flow layer), results go out as return values. A header that carries one of those globals may not be
+# included there, and its accessors may not be named.
+NO_GLOBALS = ["core/fields", "core/text", "core/library", "core/export", "core/html"]
+GLOBAL_HEADERS = {
+    "core/platform/UserDefaults.h",
+    "core/platform/UserInteraction.h",
+    "core/platform/Localization.h",
+    "core/settings/ExportChoices.h",
+}
+GLOBAL_ACCESSORS = re.compile(
+    r"\b(standardUserDefaults|setStandardUserDefaults\w*|UserInteraction::(current|setCurrent\w*)"
+    r"|Preferences::(stringFor|boolFor|integerFor)|ExportChoices::(getMain|setMain\w*)"
+    r"|Localization::\w+|localizedString)\b")
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.DOTALL)
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -58,7 +76,13 @@ def main():
         if layer not in ALLOWED:
             faults.append(f"{path.relative_to(src)}: folder {layer} is not in the layer table")
             continue
-        for name in INCLUDE.findall(path.read_text(encoding="utf-8")):
+        text = path.read_text(encoding="utf-8")
+        relative = path.relative_to(src).as_posix()
+        reads_no_globals = layer in NO_GLOBALS
+        if reads_no_globals:
+            for match in GLOBAL_ACCESSORS.finditer(COMMENT.sub("", text)):
+                faults.append(f"{relative}: {layer} may not read a global ({match.group(0)})")
+        for name in INCLUDE.findall(text):
             if "/" not in name or name.startswith("ui_"):
                 continue  # the folder's own header, or a form generated beside it
             target_folder = name.rsplit("/", 1)[0]
@@ -68,11 +92,13 @@ def main():
                 faults.append(f"{path.relative_to(src)}: {layer} may not include \"{name}\"")
             elif name in PRIVATE and target_folder != layer:
                 faults.append(f"{path.relative_to(src)}: \"{name}\" is private to {target_folder}")
+            elif reads_no_globals and name in GLOBAL_HEADERS:
+                faults.append(f"{relative}: {layer} may not include \"{name}\", which carries a global")
     for fault in faults:
         print(fault)
     if faults:
         return 1
-    print("layers: every include follows the table")
+    print("layers: every include follows the table, and no exporter reads a global")
     return 0
 
 

@@ -21,7 +21,7 @@ CoreEnvironment::CoreEnvironment()
     Preferences::registerDefaults(*m_store);
     // English whatever the machine's language: the tests compare English texts; a test of another language
     // installs that table itself.
-    m_globals.emplace(*m_store, m_interaction, &m_choices, Localization::tableFor(QStringLiteral("en")));
+    m_globals.emplace(*m_store, m_interaction, Localization::tableFor(QStringLiteral("en")));
 }
 
 CoreEnvironment::~CoreEnvironment()
@@ -43,6 +43,11 @@ void CoreEnvironment::setFields(const QStringList &fields, const QStringList &so
 {
     m_choices.getFieldOrder() = fields;
     m_choices.getSortOrder() = sort;
+}
+
+ExportSettings CoreEnvironment::settings() const
+{
+    return ExportSettings::read(*m_store, m_choices, Words(Localization::table()));
 }
 
 SongPtr makeSong(const Song::Values &values)

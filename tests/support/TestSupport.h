@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptedInteraction.h"
+#include "core/flow/ExportSettings.h"
 #include "core/library/Song.h"
 #include "core/platform/UserDefaults.h"
 #include "core/settings/ExportChoices.h"
@@ -14,8 +15,8 @@
 #include <optional>
 
 // Everything the core reaches through globals, made fresh for one test: a home folder and a settings store in
-// a temporary folder (defaults registered), scripted user interaction, export choices set as the main ones,
-// the application's own string table. The destructor puts the previous globals back.
+// a temporary folder (defaults registered), scripted user interaction, the application's own string table;
+// and export choices of its own. The destructor puts the previous globals back.
 class CoreEnvironment
 {
 public:
@@ -29,8 +30,11 @@ public:
     ScriptedInteraction &interaction() { return m_interaction; }
     ExportChoices &choices() { return m_choices; }
 
-    // Sets both the field list and the sort list.
+    // Sets both the field list and the sort list (of field keys).
     void setFields(const QStringList &fields, const QStringList &sort);
+    // What an export from the window would be handed now: the store's values, the choices' lists and the
+    // words of the string table in use.
+    ExportSettings settings() const;
 
 private:
     QTemporaryDir m_dir;

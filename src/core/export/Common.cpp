@@ -2,9 +2,6 @@
 
 #include "core/fields/FieldVocabulary.h"
 #include "core/platform/FileManager.h"
-#include "core/platform/Localization.h"
-#include "core/platform/UserInteraction.h"
-#include "core/settings/ExportChoices.h"
 #include "core/text/kwStringMethods.h"
 
 #include <QHashFunctions>
@@ -82,18 +79,14 @@ void appendComponent(QString &out, float component)
     out += QChar(hexDigits[value & 0xF]);
 }
 
-// The fields duplicate removal compares, each field-list title resolved once. Nothing when a title names no
-// field: such a title makes every pair of songs differ.
-std::optional<std::vector<FieldInfo>> comparedFields()
+// The fields duplicate removal compares, each field-list key resolved once. Nothing when a key names no
+// field: such an entry makes every pair of songs differ.
+std::optional<std::vector<FieldInfo>> comparedFields(const QStringList &keys)
 {
     std::vector<FieldInfo> fields;
-    const ExportChoices *choices = ExportChoices::getMain();
-    if (!choices)
-        return fields;
-    const QStringList &titles = choices->getFieldOrder();
-    fields.reserve(size_t(titles.size()));
-    for (const QString &title : titles) {
-        const std::optional<Field> field = FieldVocabulary::fieldForTitle(title, FieldVocabulary::compareOrder());
+    fields.reserve(size_t(keys.size()));
+    for (const QString &key : keys) {
+        const std::optional<Field> field = FieldVocabulary::fieldForKey(key, FieldVocabulary::compareOrder());
         if (!field)
             return std::nullopt;
         // A field listed twice is a column twice, but songs equal in it once are equal in it again.
@@ -134,11 +127,11 @@ QString Common::NSColorToRGBString(const RGBColor &color)
     return out;
 }
 
-void Common::removeDuplicateSongsFromList(SongList &songs)
+void Common::removeDuplicateSongsFromList(SongList &songs, const QStringList &fieldKeys)
 {
     if (songs.size() < 2)
         return;
-    const std::optional<std::vector<FieldInfo>> fields = comparedFields();
+    const std::optional<std::vector<FieldInfo>> fields = comparedFields(fieldKeys);
     if (!fields)
         return;
     if (fields->empty()) {
@@ -166,7 +159,7 @@ void Common::removeDuplicateSongsFromList(SongList &songs)
 
     const qsizetype n = songs.size();
     if (quint64(n) >= std::numeric_limits<quint32>::max()) {
-        removeDuplicateSongsPairwise(songs); // beyond the table's 32-bit indexes; no real list gets here
+        removeDuplicateSongsPairwise(songs, fieldKeys); // beyond the table's 32-bit indexes; no real list gets here
         return;
     }
     struct Slot
@@ -214,16 +207,14 @@ void Common::removeDuplicateSongsFromList(SongList &songs)
         songs.resize(kept);
 }
 
-void Common::removeDuplicateSongsPairwise(SongList &songs)
+void Common::removeDuplicateSongsPairwise(SongList &songs, const QStringList &fieldKeys)
 {
-    const ExportChoices *choices = ExportChoices::getMain();
-    const QStringList fieldOrder = choices ? choices->getFieldOrder() : QStringList();
     qsizetype n = songs.size();
     for (qsizetype j = 0; j < n - 1; ++j) {
         for (qsizetype k = j + 1; k < n;) {
             bool same = true;
-            for (const QString &title : fieldOrder) {
-                if (!songs.at(j)->compareField(title, *songs.at(k))) {
+            for (const QString &key : fieldKeys) {
+                if (!songs.at(j)->compareField(key, *songs.at(k))) {
                     same = false;
                     break;
                 }
@@ -236,14 +227,6 @@ void Common::removeDuplicateSongsPairwise(SongList &songs)
             }
         }
     }
-}
-
-void Common::handleWriteError()
-{
-    UserInteraction &interaction = UserInteraction::current();
-    interaction.beep();
-    interaction.runCriticalAlert(Localization::localizedString("WriteErrorTitle"_L1),
-        Localization::localizedString("WriteErrorText"_L1), Localization::localizedString("OKButtonText"_L1));
 }
 
 QByteArray Common::encode(const QString &text, Encoding encoding)
@@ -266,13 +249,5 @@ bool Common::mayWriteExportTo(const QString &path)
 
 bool Common::writeExport(const QString &text, const QString &path, Encoding encoding)
 {
-    if (!mayWriteExportTo(path)) {
-        handleWriteError();
-        return false;
-    }
-    if (!FileManager::writeToFileAtomically(encode(text, encoding), path)) {
-        handleWriteError();
-        return false;
-    }
-    return true;
+    return mayWriteExportTo(path) && FileManager::writeToFileAtomically(encode(text, encoding), path);
 }

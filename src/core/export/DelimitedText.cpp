@@ -7,8 +7,8 @@
 #include "core/fast/ShortCopy.h"
 #include "core/fields/FieldVocabulary.h"
 #include "core/library/SongSort.h"
-#include "core/settings/ExportChoices.h"
-#include "core/settings/Preferences.h"
+#include "core/fast/Prefetch.h"
+#include "core/fast/ShortCopy.h"
 #include "core/text/kwStringMethods.h"
 
 #include <QHash>
@@ -83,26 +83,32 @@ void appendText(QString &line, const QString &value, Style style)
 }
 
 // The size column's text of each byte count met before: sizes repeat across a large library, and making the
-// text anew (with its localised unit) costs far more than finding it.
+// text anew (with its unit looked up) costs far more than finding it.
 class SizeTexts
 {
 public:
+    explicit SizeTexts(const Words &words)
+        : m_words(words)
+    {
+    }
+
     const QString &of(quint32 kilobytes)
     {
         auto it = m_texts.constFind(kilobytes);
         if (it == m_texts.cend())
-            it = m_texts.insert(kilobytes, kwStringMethods::kilobytesToMBString(kilobytes));
+            it = m_texts.insert(kilobytes, kwStringMethods::kilobytesToMBString(kilobytes, m_words));
         return *it;
     }
 
 private:
+    const Words &m_words;
     QHash<quint32, QString> m_texts;
 };
 
 void appendValue(QString &line, const Song &song, std::optional<Field> field, Style style, SizeTexts &sizes)
 {
     if (!field)
-        return; // a title that names no field: an empty cell, its delimiters still written
+        return; // an entry that names no field: an empty cell, its delimiters still written
     switch (*field) {
     case Field::Name:
     case Field::Artist:
@@ -141,7 +147,7 @@ void appendValue(QString &line, const Song &song, std::optional<Field> field, St
         kwStringMethods::appendInt(FieldVocabulary::numberValue(song, *field), line, false);
         return;
     case Field::DiscCount:
-        break; // never a column of its own: "Disc Count" is not among the titles the cells are looked up in
+        break; // never a column of its own: "Disc Count" is not among the keys the cells are looked up in
     }
 }
 
@@ -220,41 +226,40 @@ bool isPlainNumber(Field field)
 
 } // namespace
 
-void DelimitedText::saveDTTo(const QString &path, const Playlist &playlist)
+ExportResult DelimitedText::saveDTTo(const QString &path, const Playlist &playlist, const DelimitedTextOptions &options,
+    const ExportFields &fields, const Words &words)
 {
-    ExportStream stream(
-        path, DelimitedTextItems::encodingFor(Preferences::stringFor(Preferences::prDTEncoding)).encoding);
-    makeText(playlist, &stream);
-    stream.finish();
+    ExportStream stream(path, options.encoding);
+    makeText(playlist, options, fields, words, &stream);
+    return stream.finish() ? ExportResult::wrote(path) : ExportResult::writeFailed(words);
 }
 
-QString DelimitedText::makeText(const Playlist &playlist)
+QString DelimitedText::makeText(
+    const Playlist &playlist, const DelimitedTextOptions &options, const ExportFields &fields, const Words &words)
 {
-    return makeText(playlist, nullptr);
+    return makeText(playlist, options, fields, words, nullptr);
 }
 
-QString DelimitedText::makeText(const Playlist &playlist, ExportStream *stream)
+QString DelimitedText::makeText(const Playlist &playlist, const DelimitedTextOptions &options,
+    const ExportFields &exported, const Words &words, ExportStream *stream)
 {
-    const DelimitedTextItems::Delimiter &item
-        = DelimitedTextItems::delimiterFor(Preferences::integerFor(Preferences::prDTDelimiter));
+    const DelimitedTextItems::Delimiter &item = DelimitedTextItems::delimiterFor(options.delimiter);
     const QChar delimiter = item.character;
     const Style style { item.csv, delimiter == u'\t' };
     // CSV readers would take the spaces as part of the values.
-    const bool padding = !item.csv && Preferences::boolFor(Preferences::prDTPadding);
+    const bool padding = !item.csv && options.padding;
     const QString lineEnd = item.csv ? u"\r\n"_s : u"\n"_s;
-    const ExportChoices *choices = ExportChoices::getMain();
-    const QStringList fieldOrder = choices ? choices->getFieldOrder() : QStringList();
+    const QStringList &fieldOrder = exported.fields;
 
     SongList songs = playlist.getSongs();
-    if (!Preferences::boolFor(Preferences::priTunesOrdering))
-        SongSort::sortWithMainSort(songs);
+    if (!exported.libraryOrder)
+        SongSort::sortWithMainSort(songs, exported.sort);
     // After sorting: of songs that agree in every exported field, the one that sorts first stays.
-    if (Preferences::boolFor(Preferences::prDTRemoveDupes))
-        Common::removeDuplicateSongsFromList(songs);
+    if (options.removeDupes)
+        Common::removeDuplicateSongsFromList(songs, fieldOrder);
 
-    // The titles do not change during one export; find the field of each once.
-    const QList<std::optional<Field>> fields
-        = FieldVocabulary::resolveTitles(fieldOrder, FieldVocabulary::exportOrder());
+    // Each key's field is found once for the whole export.
+    const QList<std::optional<Field>> fields = FieldVocabulary::resolveKeys(fieldOrder, FieldVocabulary::exportOrder());
 
     QString separator;
     if (padding)
@@ -268,11 +273,12 @@ QString DelimitedText::makeText(const Playlist &playlist, ExportStream *stream)
     // from memory. Written to a stream, the text is handed over a piece at a time.
     const qsizetype lineSize = fields.size() * (separator.size() + 12) + lineEnd.size();
     const qsizetype size = stream ? ExportStream::pieceSize + 4 * lineSize : songs.size() * lineSize;
-    SizeTexts sizes;
-    // The titles as the list holds them, a title that names no field too: it heads the empty column it keeps.
-    if (Preferences::boolFor(Preferences::prDTHeaderRow)) {
+    SizeTexts sizes(words);
+    // Each field's title in the export's words; an entry that names no field as it stands: it heads the empty
+    // column it keeps.
+    if (options.headerRow) {
         for (qsizetype j = 0; j < fieldOrder.size(); ++j) {
-            appendText(text, fieldOrder[j], style);
+            appendText(text, FieldVocabulary::titleOf(fieldOrder[j], words), style);
             if (j + 1 < fieldOrder.size())
                 text += separator;
         }

@@ -129,7 +129,5 @@ bool ExportStream::finish()
         m_writer->thread.join();
         written = m_writer->ok;
     }
-    if (!written)
-        Common::handleWriteError();
     return written;
 }

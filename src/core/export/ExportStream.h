@@ -9,7 +9,7 @@
 // written by a thread of its own, so that writing one piece overlaps making the next, and the whole text is
 // never held at once. Otherwise the steps of Common::writeExport(): an existing file that is not writable is
 // left alone; the pieces go to a temporary file that replaces the target only once all were written and
-// synced; a failure gives the write-error alert once, from finish(), on the thread that made the text.
+// synced; a failure is answered once, by finish(), on the thread that made the text.
 class ExportStream
 {
 public:

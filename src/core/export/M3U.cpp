@@ -5,9 +5,11 @@
 
 using namespace Qt::StringLiterals;
 
-void M3U::saveM3UTo(const QString &path, const Playlist &playlist)
+ExportResult M3U::saveM3UTo(const QString &path, const Playlist &playlist, const Words &words)
 {
-    Common::writeExport(makeText(playlist), path, Common::Encoding::UTF8);
+    if (!Common::writeExport(makeText(playlist), path, Common::Encoding::UTF8))
+        return ExportResult::writeFailed(words);
+    return ExportResult::wrote(path);
 }
 
 QString M3U::makeText(const Playlist &playlist)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ExportResult.h"
 #include "core/library/Playlist.h"
+#include "core/text/Words.h"
 
 #include <QString>
 
@@ -9,8 +11,8 @@ class M3U
 public:
     M3U() = delete;
 
-    // Writes `playlist` to `path` in UTF-8 with the export write steps; a failure shows the write-error alert.
-    static void saveM3UTo(const QString &path, const Playlist &playlist);
+    // Writes `playlist` to `path` in UTF-8 with the export write steps; a failure answers the write error in `words`.
+    static ExportResult saveM3UTo(const QString &path, const Playlist &playlist, const Words &words);
     // Two lines per song in playlist order: "#EXTINF:" seconds "," name, then the location. Every CR and LF
     // inside a name or location becomes a space, so each entry keeps its two lines.
     static QString makeText(const Playlist &playlist);

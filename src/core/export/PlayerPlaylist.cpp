@@ -231,17 +231,17 @@ QString PlayerPlaylistReport::summary() const
         line += "; skipped "_L1 + skips.join(", "_L1);
     return line;
 }
-void PlayerPlaylist::savePlayerPlaylistTo(
+
+bool PlayerPlaylist::savePlayerPlaylistTo(
     const QString &path, const Playlist &playlist, const PlayerPlaylistOptions &options, PlayerPlaylistReport *report)
 {
     if (options.pathForm == Options::PathForm::Relative && options.playlistDir.isEmpty()) {
         // The playlist sits beside the output file on the target too, so its folder moves like the songs do.
         PlayerPlaylistOptions withFolder = options;
         withFolder.playlistDir = PlayerPlaylistPaths(options).mappedFolder(QFileInfo(path).absolutePath());
-        Common::writeExport(makeText(playlist, withFolder, report), path, Common::Encoding::UTF8);
-        return;
+        return Common::writeExport(makeText(playlist, withFolder, report), path, Common::Encoding::UTF8);
     }
-    Common::writeExport(makeText(playlist, options, report), path, Common::Encoding::UTF8);
+    return Common::writeExport(makeText(playlist, options, report), path, Common::Encoding::UTF8);
 }
 
 QString PlayerPlaylist::makeText(

@@ -57,9 +57,9 @@ class PlayerPlaylist
 public:
     PlayerPlaylist() = delete;
 
-    // Writes `playlist` to `path` in UTF-8 with the export write steps; a failure shows the write-error alert.
+    // Writes `playlist` to `path` in UTF-8 with the export write steps; answers whether the file was written.
     // `report`, when given, is filled even when the write fails.
-    static void savePlayerPlaylistTo(const QString &path, const Playlist &playlist,
+    static bool savePlayerPlaylistTo(const QString &path, const Playlist &playlist,
         const PlayerPlaylistOptions &options, PlayerPlaylistReport *report);
     // "#EXTM3U", "#PLAYLIST:" name, then for each song in playlist order that has a path to write:
     // "#EXTINF:" seconds "," [artist " - "] name, and its path. CR and LF inside a value become spaces.

@@ -1,7 +1,7 @@
 #include "PlayerPlaylistSettings.h"
 
-#include "core/platform/UserDefaults.h"
 #include "core/settings/Preferences.h"
+#include "core/settings/SettingsValues.h"
 
 #include <algorithm>
 
@@ -14,9 +14,9 @@ namespace {
 using Options = PlayerPlaylistOptions;
 
 // The index of the stored word among the key's choices; 0, the default, for a word that is none of them.
-qsizetype storedChoice(const UserDefaults &store, QLatin1StringView key)
+qsizetype storedChoice(const SettingsValues &values, QLatin1StringView key)
 {
-    const QString stored = store.stringForKey(QString(key));
+    const QString stored = values.string(key);
     const QList<Choice> choices = choicesFor(key);
     for (qsizetype i = 0; i < choices.size(); ++i) {
         if (stored == choices[i].word)
@@ -78,24 +78,24 @@ QString entryOf(const PlayerPlaylistOptions::Mapping &mapping)
     return mapping.from + u'=' + mapping.to;
 }
 
-PlayerPlaylistOptions optionsFrom(const UserDefaults &store)
+PlayerPlaylistOptions optionsFrom(const SettingsValues &values)
 {
     using namespace Preferences;
     Options options;
-    for (const QString &entry : store.stringListForKey(QString(prPPMappings)))
+    for (const QString &entry : values.stringList(prPPMappings))
         options.mappings.append(mappingOf(entry));
-    options.pathForm = Options::PathForm(storedChoice(store, prPPPaths));
-    options.playlistDir = store.stringForKey(QString(prPPDir));
-    options.separator = Options::Separator(storedChoice(store, prPPSeparator));
-    options.normalization = Options::Normalization(storedChoice(store, prPPUnicode));
-    options.lineEnd = Options::LineEnd(storedChoice(store, prPPLineEnd));
-    options.includeStreams = storedChoice(store, prPPStreams) == 1;
+    options.pathForm = Options::PathForm(storedChoice(values, prPPPaths));
+    options.playlistDir = values.string(prPPDir);
+    options.separator = Options::Separator(storedChoice(values, prPPSeparator));
+    options.normalization = Options::Normalization(storedChoice(values, prPPUnicode));
+    options.lineEnd = Options::LineEnd(storedChoice(values, prPPLineEnd));
+    options.includeStreams = storedChoice(values, prPPStreams) == 1;
     return options;
 }
 
-QString extensionFrom(const UserDefaults &store)
+QString extensionFrom(const SettingsValues &values)
 {
-    return choicesFor(Preferences::prPPExtension).at(storedChoice(store, Preferences::prPPExtension)).word;
+    return choicesFor(Preferences::prPPExtension).at(storedChoice(values, Preferences::prPPExtension)).word;
 }
 
 } // namespace PlayerPlaylistSettings

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-class UserDefaults;
+class SettingsValues;
 
 // The player playlist's options as the settings store them. The command line and the window both read them
 // from here, so the file one writes is the file the other writes for the same settings.
@@ -31,9 +31,9 @@ bool isChoice(QLatin1StringView key, const QString &word);
 PlayerPlaylistOptions::Mapping mappingOf(const QString &entry);
 QString entryOf(const PlayerPlaylistOptions::Mapping &mapping);
 
-// The options as stored in `store`; a stored word that is no choice reads as the default.
-PlayerPlaylistOptions optionsFrom(const UserDefaults &store);
+// The options as `values` hold them; a stored word that is no choice reads as the default.
+PlayerPlaylistOptions optionsFrom(const SettingsValues &values);
 // The file type written: "m3u8" or "m3u".
-QString extensionFrom(const UserDefaults &store);
+QString extensionFrom(const SettingsValues &values);
 
 } // namespace PlayerPlaylistSettings

@@ -15,9 +15,11 @@ int weightForRating(int rating)
 
 } // namespace
 
-void QTSS::saveQTSSTo(const QString &path, const Playlist &playlist)
+ExportResult QTSS::saveQTSSTo(const QString &path, const Playlist &playlist, const Words &words)
 {
-    Common::writeExport(makeText(playlist), path, Common::Encoding::UTF8);
+    if (!Common::writeExport(makeText(playlist), path, Common::Encoding::UTF8))
+        return ExportResult::writeFailed(words);
+    return ExportResult::wrote(path);
 }
 
 QString QTSS::makeText(const Playlist &playlist)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ExportResult.h"
 #include "core/library/Playlist.h"
+#include "core/text/Words.h"
 
 #include <QString>
 
@@ -9,8 +11,8 @@ class QTSS
 public:
     QTSS() = delete;
 
-    // Writes `playlist` to `path` in UTF-8 with the export write steps; a failure shows the write-error alert.
-    static void saveQTSSTo(const QString &path, const Playlist &playlist);
+    // Writes `playlist` to `path` in UTF-8 with the export write steps; a failure answers the write error in `words`.
+    static ExportResult saveQTSSTo(const QString &path, const Playlist &playlist, const Words &words);
     // The fixed header, one line per song (quoted location and weight), then an empty line. Every CR and LF
     // inside a location becomes a space, so each song keeps its one line.
     static QString makeText(const Playlist &playlist);

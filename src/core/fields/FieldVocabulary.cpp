@@ -1,6 +1,6 @@
 #include "FieldVocabulary.h"
 
-#include "core/platform/Localization.h"
+#include "core/text/Words.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,40 +38,55 @@ const FieldInfo &info(Field field)
     return all()[static_cast<size_t>(field)];
 }
 
-QString title(Field field)
+QString title(Field field, const Words &words)
 {
-    return Localization::localizedString(info(field).titleKey);
+    return words.text(info(field).titleKey);
 }
 
-QStringList offeredTitles()
+QString titleOf(const QString &key, const Words &words)
 {
-    QStringList titles;
+    const std::optional<Field> field = fieldForKey(key, compareOrder());
+    return field ? title(*field, words) : key;
+}
+
+QStringList offeredKeys()
+{
+    QStringList keys;
     for (const FieldInfo &f : all()) {
         if (f.offered)
-            titles.append(title(f.field));
+            keys.append(f.titleKey);
     }
-    return titles;
+    return keys;
 }
 
-std::optional<Field> fieldForTitle(const QString &text, std::span<const Field> order)
+std::optional<Field> fieldForKey(const QString &key, std::span<const Field> order)
 {
     for (Field f : order) {
-        if (text == title(f))
-            return f;
-    }
-    for (Field f : order) {
-        if (text == info(f).titleKey)
+        if (key == info(f).titleKey)
             return f;
     }
     return std::nullopt;
 }
 
-QList<std::optional<Field>> resolveTitles(const QStringList &titles, std::span<const Field> order)
+QString keyForStored(const QString &entry, std::span<const Words> languages)
+{
+    if (fieldForKey(entry, compareOrder()))
+        return entry;
+    for (const Words &words : languages) {
+        for (Field f : compareOrder()) {
+            if (entry == title(f, words))
+                return QString(info(f).titleKey);
+        }
+    }
+    return entry;
+}
+
+QList<std::optional<Field>> resolveKeys(const QStringList &keys, std::span<const Field> order)
 {
     QList<std::optional<Field>> fields;
-    fields.reserve(titles.size());
-    for (const QString &t : titles)
-        fields.append(fieldForTitle(t, order));
+    fields.reserve(keys.size());
+    for (const QString &key : keys)
+        fields.append(fieldForKey(key, order));
     return fields;
 }
 

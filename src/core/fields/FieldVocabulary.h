@@ -8,6 +8,8 @@
 #include <optional>
 #include <span>
 
+class Words;
+
 // The fields of a track that the user can choose, sort by and export.
 enum class Field {
     Artist,
@@ -34,7 +36,8 @@ enum class Field {
 struct FieldInfo
 {
     Field field;
-    QLatin1StringView titleKey; // localisation key of the field's title
+    // The field's stable key: what the stored field lists hold, and the string-table key of its title.
+    QLatin1StringView titleKey;
     bool offered; // offered to the user (all but "Disc Count")
     bool isText; // compares as text; otherwise as a number
 };
@@ -45,24 +48,29 @@ namespace FieldVocabulary {
 const std::array<FieldInfo, 19> &all();
 const FieldInfo &info(Field field);
 
-// The localised title of a field (its title key looked up in the string tables).
-QString title(Field field);
-// The localised titles of the 18 offered fields, in the order of all().
-QStringList offeredTitles();
+// The title of a field in `words`: its title key looked up.
+QString title(Field field, const Words &words);
+// The title of the field whose title key is `key`, or `key` itself when it names no field: how a list of keys
+// shows an entry that names nothing.
+QString titleOf(const QString &key, const Words &words);
+// The title keys of the 18 offered fields, in the order of all().
+QStringList offeredKeys();
 
-// The field that `title` names: `title` compared exactly (letter case significant) with the localised title
-// of each field of `order`, in that order; the first match wins. Failing that, the same with the fields' title
-// keys, which is what older settings and other languages' users have stored (such as "SampleRate").
-// Nothing when none matches.
-std::optional<Field> fieldForTitle(const QString &title, std::span<const Field> order);
+// The field of `order` whose title key is exactly `key` (letter case significant); nothing when none is.
+std::optional<Field> fieldForKey(const QString &key, std::span<const Field> order);
+// The key a stored list entry stands for: the entry itself when it is a title key, else the key of the field
+// it is the title of in one of `languages` (the first that has it), else the entry as it stands. Lists of
+// earlier versions hold titles in the window's language.
+QString keyForStored(const QString &entry, std::span<const Words> languages);
 
-// Lookup orders of the parts of the system that tell which field a title names.
+// The fields each part of the system looks a key up among: a key outside its part's list names nothing there
+// ("Disc Count" is no column of its own).
 std::span<const Field> sortOrder(); // ordering (mainSort)
 std::span<const Field> compareOrder(); // field comparison and duplicate removal
 std::span<const Field> exportOrder(); // delimited text cells
 std::span<const Field> htmlOrder(); // song-based page cells
 
-// The field of every title of `titles` under `order`, worked out once for a whole export or sort.
-QList<std::optional<Field>> resolveTitles(const QStringList &titles, std::span<const Field> order);
+// The field of every key of `keys` under `order`, worked out once for a whole export or sort.
+QList<std::optional<Field>> resolveKeys(const QStringList &keys, std::span<const Field> order);
 
 } // namespace FieldVocabulary

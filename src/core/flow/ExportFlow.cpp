@@ -8,7 +8,9 @@
 #include "core/platform/Localization.h"
 #include "core/platform/PathUtils.h"
 #include "core/platform/UserDefaults.h"
+#include "core/settings/ExportChoices.h"
 #include "core/settings/Preferences.h"
+#include "core/settings/SettingsValues.h"
 #include "core/text/kwStringMethods.h"
 
 #include <QHash>
@@ -19,10 +21,17 @@ using namespace Qt::StringLiterals;
 
 namespace ExportFlow {
 
-QString extensionForTab(int tab)
+QString extensionForTab(int tab, const ExportSettings &settings)
 {
     const ExportFormat *format = ExportFormat::forTab(tab);
-    return format ? format->fileExtension() : QString();
+    return format ? format->fileExtension(settings) : QString();
+}
+
+QString extensionForTab(int tab)
+{
+    // The file type needs neither the field lists nor the words.
+    return extensionForTab(
+        tab, ExportSettings::read(SettingsValues(UserDefaults::standardUserDefaults()), ExportChoices(), Words()));
 }
 
 bool needsFieldSelection(int tab, bool albumBased)
@@ -54,8 +63,8 @@ UserInteraction::SavePanelRequest savePanelRequest(const QString &playlistTitle,
 
 namespace {
 
-std::optional<ExportFormat::Outcome> exportBuilt(
-    const std::optional<Playlist> &playlist, int tab, bool albumBased, const QString &chosenPath)
+std::optional<ExportResult> exportBuilt(
+    const std::optional<Playlist> &playlist, int tab, const ExportSettings &settings, const QString &chosenPath)
 {
     if (!playlist)
         return std::nullopt;
@@ -63,7 +72,7 @@ std::optional<ExportFormat::Outcome> exportBuilt(
     const ExportFormat *format = ExportFormat::forTab(tab);
     if (!format)
         return std::nullopt;
-    return format->save(PathUtils::stringByStandardizingPath(chosenPath), *playlist, albumBased);
+    return format->save(PathUtils::stringByStandardizingPath(chosenPath), *playlist, settings);
 }
 
 } // namespace
@@ -74,25 +83,34 @@ void rememberSaveFolder(const QString &chosenPath)
         PathUtils::stringByDeletingLastPathComponent(chosenPath), QString(Preferences::prLastSaveDir));
 }
 
-std::optional<ExportFormat::Outcome> writeExport(
-    const XMLAccessor &library, qsizetype playlistIndex, int tab, bool albumBased, const QString &chosenPath)
+void tellError(const ExportResult &result, UserInteraction &interaction, const Words &words)
 {
-    return exportBuilt(library.getPlaylistAt(playlistIndex), tab, albumBased, chosenPath);
+    if (!result.error)
+        return;
+    if (result.error->kind == ExportResult::Error::Kind::WriteFailed)
+        interaction.beep();
+    interaction.runCriticalAlert(result.error->title, result.error->text, words.text("OKButtonText"_L1));
 }
 
-std::optional<ExportFormat::Outcome> finishExport(
-    const XMLAccessor &library, const QString &playlistTitle, int tab, bool albumBased, const QString &chosenPath)
+std::optional<ExportResult> writeExport(const XMLAccessor &library, qsizetype playlistIndex, int tab,
+    const ExportSettings &settings, const QString &chosenPath)
+{
+    return exportBuilt(library.getPlaylistAt(playlistIndex), tab, settings, chosenPath);
+}
+
+std::optional<ExportResult> finishExport(const XMLAccessor &library, const QString &playlistTitle, int tab,
+    const ExportSettings &settings, const QString &chosenPath)
 {
     // The folder is remembered even when the playlist has gone, so the next panel starts there.
     rememberSaveFolder(chosenPath);
-    return exportBuilt(library.getPlaylist(playlistTitle), tab, albumBased, chosenPath);
+    return exportBuilt(library.getPlaylist(playlistTitle), tab, settings, chosenPath);
 }
 
-std::optional<ExportFormat::Outcome> finishExport(
-    const XMLAccessor &library, qsizetype playlistIndex, int tab, bool albumBased, const QString &chosenPath)
+std::optional<ExportResult> finishExport(const XMLAccessor &library, qsizetype playlistIndex, int tab,
+    const ExportSettings &settings, const QString &chosenPath)
 {
     rememberSaveFolder(chosenPath);
-    return writeExport(library, playlistIndex, tab, albumBased, chosenPath);
+    return writeExport(library, playlistIndex, tab, settings, chosenPath);
 }
 
 QList<PlaylistItem> playlistItems(const QList<XMLAccessor::PlaylistSummary> &summaries)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExportFormat.h"
+#include "ExportSettings.h"
 #include "core/library/XMLAccessor.h"
 #include "core/platform/UserInteraction.h"
 
@@ -16,9 +17,10 @@ namespace ExportFlow {
 // The tabs of the main window, by index; ExportFormat::all() says which format each tab exports.
 enum Tab { HTMLTab = 0, DelimitedTextTab = 1, M3UTab = 2, QTSSTab = 3, PlayerPlaylistTab = 4 };
 
-// The file type of the tab's format as it is written now: "html", "txt" (or "csv" while CSV is the stored
+// The file type of the tab's format as it is written with `settings`: "html", "txt" (or "csv" with CSV's
 // delimiter), "m3u", "playlist", or "m3u8" (or "m3u" when the setting says so); empty for an index that names
-// no tab.
+// no tab. Without settings, as the standard store has them now.
+QString extensionForTab(int tab, const ExportSettings &settings);
 QString extensionForTab(int tab);
 // Only the song-based pages and the delimited text use the field and sort lists, so only they ask for them.
 bool needsFieldSelection(int tab, bool albumBased);
@@ -30,9 +32,10 @@ UserInteraction::SavePanelRequest savePanelRequest(const QString &playlistTitle,
 
 // What happens once the save panel was confirmed with `chosenPath`: the folder of the path is stored as the
 // last save folder, then the playlist titled `playlistTitle` is built afresh and handed to the exporter of
-// `tab` with the standardised path. Answers what the exporter told (nothing when no playlist has that title).
-std::optional<ExportFormat::Outcome> finishExport(
-    const XMLAccessor &library, const QString &playlistTitle, int tab, bool albumBased, const QString &chosenPath);
+// `tab` with the standardised path and `settings`. Answers what the export did (nothing when no playlist has
+// that title).
+std::optional<ExportResult> finishExport(const XMLAccessor &library, const QString &playlistTitle, int tab,
+    const ExportSettings &settings, const QString &chosenPath);
 
 // One item of the playlist pop-up: a playlist entry of the library, shown under the folder it is in.
 struct PlaylistItem
@@ -50,14 +53,17 @@ QList<PlaylistItem> playlistItems(const QList<XMLAccessor::PlaylistSummary> &sum
 QString playlistItemText(const PlaylistItem &item);
 
 // The same as finishExport() above for the playlist at `playlistIndex` of XMLAccessor::getPlaylistSummaries().
-std::optional<ExportFormat::Outcome> finishExport(
-    const XMLAccessor &library, qsizetype playlistIndex, int tab, bool albumBased, const QString &chosenPath);
+std::optional<ExportResult> finishExport(const XMLAccessor &library, qsizetype playlistIndex, int tab,
+    const ExportSettings &settings, const QString &chosenPath);
 // The two halves of it, for a window that writes on a thread of its own: rememberSaveFolder() stores the
 // folder (on the thread that owns the settings), writeExport() builds the playlist and writes it, storing
 // nothing.
 void rememberSaveFolder(const QString &chosenPath);
-std::optional<ExportFormat::Outcome> writeExport(
-    const XMLAccessor &library, qsizetype playlistIndex, int tab, bool albumBased, const QString &chosenPath);
+// Tells the user why `result` wrote nothing (nothing for a result without an error): the write error comes with
+// the system's beep, then every error is one alert with its title and text and an OK button in `words`.
+void tellError(const ExportResult &result, UserInteraction &interaction, const Words &words);
+std::optional<ExportResult> writeExport(const XMLAccessor &library, qsizetype playlistIndex, int tab,
+    const ExportSettings &settings, const QString &chosenPath);
 
 // Font size pop-up: the localised "Smaller", "Normal" and "Larger", in that order.
 QStringList fontSizeTitles();

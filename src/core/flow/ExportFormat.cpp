@@ -1,13 +1,12 @@
 #include "ExportFormat.h"
 
 #include "ExportFlow.h"
+#include "ExportSettings.h"
 #include "core/export/DelimitedText.h"
 #include "core/export/DelimitedTextItems.h"
 #include "core/export/M3U.h"
-#include "core/export/PlayerPlaylistSettings.h"
 #include "core/export/QTSS.h"
 #include "core/html/HTML.h"
-#include "core/platform/UserDefaults.h"
 #include "core/settings/Preferences.h"
 
 #include <array>
@@ -19,20 +18,19 @@ namespace {
 using Id = ExportFormat::Id;
 using FieldLists = ExportFormat::FieldLists;
 
-using Outcome = ExportFormat::Outcome;
-
-Outcome savePlayerPlaylist(const QString &path, const Playlist &playlist, bool)
+ExportResult savePlayerPlaylist(const QString &path, const Playlist &playlist, const ExportSettings &settings)
 {
     PlayerPlaylistReport report;
-    PlayerPlaylist::savePlayerPlaylistTo(
-        path, playlist, PlayerPlaylistSettings::optionsFrom(UserDefaults::standardUserDefaults()), &report);
-    return { report.summary(), report.written < report.songs };
+    const bool written = PlayerPlaylist::savePlayerPlaylistTo(path, playlist, settings.playerPlaylist, &report);
+    ExportResult result = written ? ExportResult::wrote(path) : ExportResult::writeFailed(settings.words);
+    result.summary = report.summary();
+    result.leftOutSongs = report.written < report.songs;
+    return result;
 }
 
-Outcome saveDelimitedText(const QString &path, const Playlist &playlist, bool)
+ExportResult saveDelimitedText(const QString &path, const Playlist &playlist, const ExportSettings &settings)
 {
-    DelimitedText::saveDTTo(path, playlist);
-    return {};
+    return DelimitedText::saveDTTo(path, playlist, settings.delimitedText, settings.fields, settings.words);
 }
 
 const std::array<ExportFormat, 6> formats { {
@@ -41,19 +39,16 @@ const std::array<ExportFormat, 6> formats { {
     { Id::DelimitedText, "csv"_L1, "csv"_L1, {}, ExportFlow::DelimitedTextTab, FieldLists::Always, false,
         "Comma-separated values"_L1, &saveDelimitedText, Preferences::prDTDelimiter, DelimitedTextItems::csvIndex },
     { Id::M3U, "m3u"_L1, "m3u"_L1, {}, ExportFlow::M3UTab, FieldLists::None, false, "M3U playlists"_L1,
-        [](const QString &path, const Playlist &playlist, bool) {
-            M3U::saveM3UTo(path, playlist);
-            return Outcome {};
+        [](const QString &path, const Playlist &playlist, const ExportSettings &settings) {
+            return M3U::saveM3UTo(path, playlist, settings.words);
         } },
     { Id::QTSS, "playlist"_L1, "playlist"_L1, {}, ExportFlow::QTSSTab, FieldLists::None, false, "QTSS playlists"_L1,
-        [](const QString &path, const Playlist &playlist, bool) {
-            QTSS::saveQTSSTo(path, playlist);
-            return Outcome {};
+        [](const QString &path, const Playlist &playlist, const ExportSettings &settings) {
+            return QTSS::saveQTSSTo(path, playlist, settings.words);
         } },
     { Id::HTML, "html"_L1, "html"_L1, {}, ExportFlow::HTMLTab, FieldLists::SongBasedOnly, true, "HTML pages"_L1,
-        [](const QString &path, const Playlist &playlist, bool albumBased) {
-            HTML::saveHTMLTo(path, playlist, albumBased);
-            return Outcome {};
+        [](const QString &path, const Playlist &playlist, const ExportSettings &settings) {
+            return HTML::saveHTMLTo(path, playlist, settings.html, settings.fields, settings.words);
         } },
     { Id::PlayerPlaylist, "m3u8"_L1, "m3u8"_L1, Preferences::prPPExtension, ExportFlow::PlayerPlaylistTab,
         FieldLists::None, false, "Player playlists"_L1, &savePlayerPlaylist },
@@ -70,13 +65,13 @@ template<typename Matches> const ExportFormat *find(Matches matches)
 
 } // namespace
 
-QString ExportFormat::fileExtension() const
+QString ExportFormat::fileExtension(const ExportSettings &settings) const
 {
     if (id == Id::DelimitedText)
-        return DelimitedTextItems::delimiterFor(Preferences::integerFor(Preferences::prDTDelimiter)).extension;
+        return DelimitedTextItems::delimiterFor(settings.delimitedText.delimiter).extension;
     if (extensionSetting.isEmpty())
         return extension;
-    return PlayerPlaylistSettings::extensionFrom(UserDefaults::standardUserDefaults());
+    return settings.playerPlaylistExtension;
 }
 
 std::span<const ExportFormat> ExportFormat::all()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/export/ExportResult.h"
+
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 #include <span>
 
 class Playlist;
+struct ExportSettings;
 
 // One export format as every front end sees it: the command line by its name, the main window by its tab and
 // save panel, both by the exporter that writes it. A new format is one more row of all().
@@ -17,14 +20,8 @@ struct ExportFormat
     enum class Id { HTML, DelimitedText, M3U, QTSS, PlayerPlaylist };
     // Which exports let the user pick the fields and their sort order before the save panel.
     enum class FieldLists { None, Always, SongBasedOnly };
-    // What a save tells beyond the file it wrote; empty for the formats that write every song they are given.
-    struct Outcome
-    {
-        QString summary; // one line about what was written and what was left out
-        bool leftOutSongs = false;
-    };
-    // `albumBased` is read by the HTML exporter only.
-    using Save = Outcome (*)(const QString &path, const Playlist &playlist, bool albumBased);
+    // Writes `playlist` to `path` as `settings` say; answers what it wrote, or why it wrote nothing.
+    using Save = ExportResult (*)(const QString &path, const Playlist &playlist, const ExportSettings &settings);
 
     Id id;
     QLatin1StringView commandLineName; // the word given to --format
@@ -37,14 +34,13 @@ struct ExportFormat
     QLatin1StringView fileType; // the save panel's name for the files; empty: no name of its own
     Save save;
     // A name that is a short form of another row with one integer setting fixed for the run ("csv": the
-    // delimited text with the comma); the front end stores it before the export. Empty: none.
+    // delimited text with the comma); the front end sets it before it reads the settings. Empty: none.
     QLatin1StringView presetKey = {};
     qint64 presetValue = 0;
 
-    // The file type written now: the stored delimiter's for the delimited text ("txt", or "csv" with the
-    // comma); for another format `extension`, unless its extension setting names another. Reads the standard
-    // store.
-    QString fileExtension() const;
+    // The file type written with `settings`: the delimiter's for the delimited text ("txt", or "csv" with the
+    // comma); for another format `extension`, unless its extension setting names another.
+    QString fileExtension(const ExportSettings &settings) const;
 
     bool needsFieldSelection(bool albumBased) const
     {

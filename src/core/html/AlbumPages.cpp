@@ -1,18 +1,11 @@
 #include "AlbumPages.h"
 
 #include "HTMLEscape.h"
-#include "core/platform/Localization.h"
-#include "core/settings/Preferences.h"
 #include "core/text/kwStringMethods.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-qint64 albumsPerPage()
-{
-    return HTMLPage::clampedLimit(Preferences::integerFor(Preferences::prHTMLMaxAlbumsPerFile));
-}
 
 HTMLPage::Layout albumLayout()
 {
@@ -25,18 +18,21 @@ HTMLPage::Layout albumLayout()
 
 } // namespace
 
-AlbumPages::AlbumPages(const Playlist &playlist, const QStringList &filePaths)
+AlbumPages::AlbumPages(
+    const Playlist &playlist, const QStringList &filePaths, const HTMLOptions &options, const Words &words)
     : m_albums(playlist.getAlbums())
-    , m_links(HTMLLinks::read())
-    , m_totalTimeLabel("<br><br>"_L1 % Localization::localizedString("Total Time"_L1) % ": "_L1)
-    , m_totalSizeLabel("<br>"_L1 % Localization::localizedString("Total File Size"_L1) % ": "_L1)
-    , m_page(albumLayout(), playlist.getName(), filePaths, playlist.getSongs(), m_albums.size(), albumsPerPage())
+    , m_links(HTMLLinks::of(options))
+    , m_totalTimeLabel("<br><br>"_L1 % words.text("Total Time"_L1) % ": "_L1)
+    , m_totalSizeLabel("<br>"_L1 % words.text("Total File Size"_L1) % ": "_L1)
+    , m_words(words)
+    , m_page(albumLayout(), playlist.getName(), filePaths, playlist.getSongs(), m_albums.size(),
+          options.maxAlbumsPerFile, options, words)
 {
 }
 
-int AlbumPages::pagesNeeded(qsizetype albums)
+int AlbumPages::pagesNeeded(qsizetype albums, qint64 limit)
 {
-    return HTMLPage::pagesNeeded(albums, albumsPerPage());
+    return HTMLPage::pagesNeeded(albums, limit);
 }
 
 QString AlbumPages::page(int p)
@@ -67,9 +63,9 @@ void AlbumPages::appendBlock(QString &out, const SongList &album) const
     }
     out.append("</i>\n"_L1);
     out.append(m_totalTimeLabel);
-    out.append(HTMLPage::totalTimeText(album));
+    out.append(HTMLPage::totalTimeText(album, m_words));
     out.append(m_totalSizeLabel);
-    out.append(HTMLPage::totalSizeText(album));
+    out.append(HTMLPage::totalSizeText(album, m_words));
     out.append("</td>\n<td width=\"60%\" valign=\"top\">\n"
                "<table width=\"100%\" border=\"0\" cellpadding=\"5\" cellspacing=\"0\">\n"_L1);
     // The alternation starts again with every album.

@@ -11,9 +11,10 @@
 class AlbumPages
 {
 public:
-    AlbumPages(const Playlist &playlist, const QStringList &filePaths);
+    AlbumPages(const Playlist &playlist, const QStringList &filePaths, const HTMLOptions &options, const Words &words);
 
-    static int pagesNeeded(qsizetype albums);
+    // The pages `albums` take at `limit` albums a page (HTMLOptions::maxAlbumsPerFile).
+    static int pagesNeeded(qsizetype albums, qint64 limit);
 
     int pages() const { return m_page.pages(); }
     QString page(int p);
@@ -25,5 +26,6 @@ private:
     const HTMLLinks m_links;
     const QString m_totalTimeLabel;
     const QString m_totalSizeLabel;
+    const Words m_words;
     HTMLPage m_page;
 };

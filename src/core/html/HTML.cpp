@@ -10,10 +10,7 @@
 #include "core/export/Common.h"
 #include "core/library/SongSort.h"
 #include "core/platform/FileManager.h"
-#include "core/platform/Localization.h"
 #include "core/platform/PathUtils.h"
-#include "core/platform/UserInteraction.h"
-#include "core/settings/Preferences.h"
 #include "core/text/kwStringMethods.h"
 
 #include <QFile>
@@ -23,11 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kMaxPageFiles = HTML::maxPageFiles;
-
-QString text(QLatin1StringView key)
-{
-    return Localization::localizedString(key);
-}
 
 template<typename Pages> QStringList allPages(Pages &&set)
 {
@@ -39,15 +31,16 @@ template<typename Pages> QStringList allPages(Pages &&set)
 }
 
 // Each page is made, encoded and written before the next is made, so a page set never sits in memory whole.
-template<typename Pages> void writePages(Pages &&set, const QStringList &paths)
+template<typename Pages> ExportResult writePages(Pages &&set, const QStringList &paths, const Words &words)
 {
+    QStringList written;
     for (int p = 1; p <= set.pages() && p <= paths.size(); ++p) {
         const QByteArray bytes = kwStringMethods::convertToUTF8(set.page(p));
-        if (!FileManager::writeToFileAtomically(bytes, paths[p - 1])) {
-            Common::handleWriteError();
-            return;
-        }
+        if (!FileManager::writeToFileAtomically(bytes, paths[p - 1]))
+            return ExportResult::writeFailed(words, written);
+        written.append(paths[p - 1]);
     }
+    return { written, {}, false, std::nullopt };
 }
 
 } // namespace
@@ -57,29 +50,30 @@ QString HTML::escape(const QString &value)
     return HTMLEscape::escaped(value);
 }
 
-int HTML::filesNeededSongs(int songs)
+int HTML::filesNeededSongs(int songs, qint64 limit)
 {
-    return SongPages::pagesNeeded(songs);
+    return SongPages::pagesNeeded(songs, limit);
 }
 
-int HTML::filesNeededAlbums(int albums)
+int HTML::filesNeededAlbums(int albums, qint64 limit)
 {
-    return AlbumPages::pagesNeeded(albums);
+    return AlbumPages::pagesNeeded(albums, limit);
 }
 
-QString HTML::getTotalTimeForSongsAsString(const SongList &songs)
+QString HTML::getTotalTimeForSongsAsString(const SongList &songs, const Words &words)
 {
-    return HTMLPage::totalTimeText(songs);
+    return HTMLPage::totalTimeText(songs, words);
 }
 
-QString HTML::getTotalFileSizeForSongsAsString(const SongList &songs)
+QString HTML::getTotalFileSizeForSongsAsString(const SongList &songs, const Words &words)
 {
-    return HTMLPage::totalSizeText(songs);
+    return HTMLPage::totalSizeText(songs, words);
 }
 
-QStringList HTML::getFileCenter(const SongList &songs)
+QStringList HTML::getFileCenter(
+    const SongList &songs, const QStringList &fieldKeys, const HTMLOptions &options, const Words &words)
 {
-    const SongRows maker = SongRows::forCurrentFields();
+    const SongRows maker(fieldKeys, options, words);
     QStringList rows;
     rows.reserve(songs.size());
     for (qsizetype i = 0; i < songs.size(); ++i) {
@@ -90,20 +84,22 @@ QStringList HTML::getFileCenter(const SongList &songs)
     return rows;
 }
 
-QStringList HTML::makeExportStrings(const SongList &songs, const QStringList &filePaths, const QString &playlistName)
+QStringList HTML::makeExportStrings(const SongList &songs, const QStringList &filePaths, const QString &playlistName,
+    const QStringList &fieldKeys, const HTMLOptions &options, const Words &words)
 {
-    return allPages(SongPages(songs, filePaths, playlistName));
+    return allPages(SongPages(songs, filePaths, playlistName, fieldKeys, options, words));
 }
 
-QStringList HTML::makeAlbumBasedExportStrings(const Playlist &playlist, const QStringList &filePaths)
+QStringList HTML::makeAlbumBasedExportStrings(
+    const Playlist &playlist, const QStringList &filePaths, const HTMLOptions &options, const Words &words)
 {
-    return allPages(AlbumPages(playlist, filePaths));
+    return allPages(AlbumPages(playlist, filePaths, options, words));
 }
 
-QString HTML::getSongNameLinkedIfNecessary(const Song &song)
+QString HTML::getSongNameLinkedIfNecessary(const Song &song, const HTMLOptions &options)
 {
     QString out;
-    HTMLLinks::read().appendLinkedName(out, song);
+    HTMLLinks::of(options).appendLinkedName(out, song);
     return out;
 }
 
@@ -136,55 +132,50 @@ QStringList HTML::pagePaths(const QString &chosenPath, int pages)
     return paths;
 }
 
-void HTML::saveHTMLTo(const QString &path, const Playlist &playlist, bool albumBased)
+ExportResult HTML::saveHTMLTo(const QString &path, const Playlist &playlist, const HTMLOptions &options,
+    const ExportFields &fields, const Words &words)
 {
+    const bool albumBased = options.albumBased;
     SongList songs = playlist.getSongs();
     if (!albumBased) {
         // Duplicates go before the sort, so of two equal songs the one first in playlist order stays.
-        if (Preferences::boolFor(Preferences::prHTMLRemoveDupes))
-            Common::removeDuplicateSongsFromList(songs);
-        if (!Preferences::boolFor(Preferences::priTunesOrdering))
-            SongSort::sortWithMainSort(songs);
+        if (options.removeDupes)
+            Common::removeDuplicateSongsFromList(songs, fields.fields);
+        if (!fields.libraryOrder)
+            SongSort::sortWithMainSort(songs, fields.sort);
     }
 
     const qsizetype items = albumBased ? playlist.getAlbums().size() : songs.size();
-    const int pages = albumBased ? filesNeededAlbums(int(items)) : filesNeededSongs(int(items));
+    const int pages = albumBased ? filesNeededAlbums(int(items), options.maxAlbumsPerFile)
+                                 : filesNeededSongs(int(items), options.maxSongsPerFile);
     if (pages == 0)
-        return;
-    UserInteraction &ui = UserInteraction::current();
+        return {};
     if (pages > kMaxPageFiles) {
         // Says what would work rather than leave the user to try the sizes one by one.
-        ui.runCriticalAlert(text("TooManyFilesErrorTitle"_L1),
-            text("TooManyFilesErrorText"_L1) % u' '
-                % text("TooManyFilesSizesText"_L1).arg(PageSizes::listed(PageSizes::fitting(items))),
-            text("OKButtonText"_L1));
-        return;
+        return ExportResult::refused(words.text("TooManyFilesErrorTitle"_L1),
+            words.text("TooManyFilesErrorText"_L1) % u' '
+                % words.text("TooManyFilesSizesText"_L1).arg(PageSizes::listed(PageSizes::fitting(items))));
     }
 
     const QStringList paths = pagePaths(path, pages);
     // A further page's number makes its name longer than the first one's: a name that does not fit would fail
     // only after the pages before it were written.
     for (const QString &page : paths) {
-        if (QFile::encodeName(PathUtils::lastPathComponent(page)).size() > maxFileNameBytes) {
-            Common::handleWriteError();
-            return;
-        }
+        if (QFile::encodeName(PathUtils::lastPathComponent(page)).size() > maxFileNameBytes)
+            return ExportResult::writeFailed(words);
     }
     // The first page is the file the user chose to replace; a further page must never replace anything.
     // Checked before any page is made or written, so a refusal leaves every file as it was.
     for (int k = 1; k < pages; ++k) {
         // A dangling link is nothing to replace, but writing the page would create a file where it points.
         if (FileManager::fileExistsAtPath(paths[k]) || FileManager::isSymbolicLinkAtPath(paths[k])) {
-            ui.runCriticalAlert(text("FileExistsErrorTitle"_L1),
-                text("FileExistsErrorText1"_L1) % PathUtils::lastPathComponent(paths[k])
-                    % text("FileExistsErrorText2"_L1) % PathUtils::lastPathComponent(paths[0]) % "\"."_L1,
-                text("OKButtonText"_L1));
-            return;
+            return ExportResult::refused(words.text("FileExistsErrorTitle"_L1),
+                words.text("FileExistsErrorText1"_L1) % PathUtils::lastPathComponent(paths[k])
+                    % words.text("FileExistsErrorText2"_L1) % PathUtils::lastPathComponent(paths[0]) % "\"."_L1);
         }
     }
 
     if (albumBased)
-        writePages(AlbumPages(playlist, paths), paths);
-    else
-        writePages(SongPages(songs, paths, playlist.getName()), paths);
+        return writePages(AlbumPages(playlist, paths, options, words), paths, words);
+    return writePages(SongPages(songs, paths, playlist.getName(), fields.fields, options, words), paths, words);
 }

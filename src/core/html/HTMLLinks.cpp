@@ -3,7 +3,6 @@
 #include "HTMLEscape.h"
 #include "core/library/Song.h"
 #include "core/platform/PathUtils.h"
-#include "core/settings/Preferences.h"
 #include "core/text/kwStringMethods.h"
 
 #include <QStringView>
@@ -121,19 +120,19 @@ QString hrefOfLocation(QStringView location)
 
 } // namespace
 
-HTMLLinks HTMLLinks::read()
+HTMLLinks HTMLLinks::of(const HTMLOptions &options)
 {
     HTMLLinks links;
-    links.m_on = Preferences::boolFor(Preferences::prHTMLAddWebServerLinks);
+    links.m_on = options.addWebServerLinks;
     if (!links.m_on)
         return links;
-    links.m_prefix = Preferences::stringFor(Preferences::prWebServerPath);
+    links.m_prefix = options.webServerPath;
     ensureEndSlash(links.m_prefix);
     ensureStartSlash(links.m_prefix);
     QString folded = links.m_prefix;
     kwStringMethods::replaceString(u"//"_s, folded, u"/"_s);
     links.m_foldedPrefix = HTMLEscape::escaped(folded);
-    links.m_musicFolder = musicFolderComponents(Preferences::stringFor(Preferences::prMusicFolderPath));
+    links.m_musicFolder = musicFolderComponents(options.musicFolderPath);
     return links;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HTMLOptions.h"
 #include "core/library/Song.h"
 
 #include <QString>
@@ -7,13 +8,14 @@
 #include <optional>
 
 // Where the links of a page set point: the music files below the web server path, and the other pages of the
-// set. The link settings are read once for a whole page set: they cannot change while it is made.
+// set. The link options are worked out once for a whole page set.
 class HTMLLinks
 {
 public:
     // No links: every name as plain text.
     HTMLLinks() = default;
-    static HTMLLinks read();
+    // The links `options` ask for.
+    static HTMLLinks of(const HTMLOptions &options);
 
     // The song's escaped name, inside a link to its music file when links are on and the file lies in the
     // music folder.

@@ -2,7 +2,6 @@
 
 #include "HTMLEscape.h"
 #include "HTMLLinks.h"
-#include "core/platform/Localization.h"
 #include "core/settings/Preferences.h"
 #include "core/text/kwStringMethods.h"
 
@@ -12,11 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString text(QLatin1StringView key)
-{
-    return Localization::localizedString(key);
-}
 
 // The 32-bit sums of the totals: wrapping as the record's 32-bit fields would, without signed overflow.
 int totalSeconds(const SongList &songs)
@@ -35,13 +29,13 @@ quint32 totalKilobytes(const SongList &songs)
     return sum;
 }
 
-QString headFor(const QString &playlistName)
+QString headFor(const QString &playlistName, const HTMLOptions &options)
 {
-    const QString bg = HTMLPage::colourFor(Preferences::prHTMLBGColor);
-    const QString fg = HTMLPage::colourFor(Preferences::prHTMLTextColor);
-    const QString odd = HTMLPage::colourFor(Preferences::prHTMLOddColor);
-    const QString even = HTMLPage::colourFor(Preferences::prHTMLEvenColor);
-    const qint64 fontSize = Preferences::integerFor(Preferences::prHTMLFontSize);
+    const QString &bg = options.backgroundColor;
+    const QString &fg = options.textColor;
+    const QString &odd = options.oddColor;
+    const QString &even = options.evenColor;
+    const qint64 fontSize = options.fontSize;
 
     QString head;
     head.reserve(1200 + playlistName.size());
@@ -70,15 +64,15 @@ QString headFor(const QString &playlistName)
 }
 
 // The same on every page.
-QString footerFor(const QString &playlistName, const SongList &songs)
+QString footerFor(const QString &playlistName, const SongList &songs, const Words &words)
 {
     QString footer;
     footer.append("<p align=\"center\"><b><font size=\"-1\">"_L1);
     HTMLEscape::append(footer, playlistName);
     footer.append(": "_L1);
     kwStringMethods::appendDecimal(songs.size(), footer);
-    footer.append(u' ' % text("songs"_L1) % ", "_L1);
-    footer.append(HTMLPage::totalTimeText(songs) % ", "_L1 % HTMLPage::totalSizeText(songs));
+    footer.append(u' ' % words.text("songs"_L1) % ", "_L1);
+    footer.append(HTMLPage::totalTimeText(songs, words) % ", "_L1 % HTMLPage::totalSizeText(songs, words));
     footer.append("</font></b></p>\n"_L1);
     return footer;
 }
@@ -86,26 +80,25 @@ QString footerFor(const QString &playlistName, const SongList &songs)
 } // namespace
 
 HTMLPage::HTMLPage(const Layout &layout, const QString &playlistName, const QStringList &filePaths,
-    const SongList &songs, qsizetype items, qint64 limit)
+    const SongList &songs, qsizetype items, qint64 limit, const HTMLOptions &options, const Words &words)
     : m_layout(layout)
     , m_items(items)
     , m_perPage(clampedLimit(limit) > 0 ? clampedLimit(limit) : items)
-    , m_head(headFor(playlistName))
-    , m_pageWord(text("Page"_L1))
-    , m_footer(footerFor(playlistName, songs))
+    , m_head(headFor(playlistName, options))
+    , m_pageWord(words.text("Page"_L1))
+    , m_footer(footerFor(playlistName, songs, words))
 {
     m_tableStart = "<table"_L1 % layout.tableAttributes
         % " align=\"center\" border=\"0\" cellpadding=\"5\" cellspacing=\"0\">\n"_L1;
 
     m_titleRowStart
-        = "<tr><td"_L1 % layout.titleSpan % ">\n<strong class=\"header\">"_L1 % text("Playlist"_L1) % ": "_L1;
+        = "<tr><td"_L1 % layout.titleSpan % ">\n<strong class=\"header\">"_L1 % words.text("Playlist"_L1) % ": "_L1;
     HTMLEscape::append(m_titleRowStart, playlistName);
     m_titleRowStart.append("</strong></td>\n<td align=\"right\""_L1 % layout.pageNumberAttributes % u'>');
 
     m_fullRowStart = "<tr><td"_L1 % layout.fullSpan % u'>';
-    const QString header = Preferences::stringFor(Preferences::prHTMLHeader);
-    if (!header.isEmpty())
-        m_headerRow = m_fullRowStart % header % "</td></tr>\n"_L1;
+    if (!options.header.isEmpty())
+        m_headerRow = m_fullRowStart % options.header % "</td></tr>\n"_L1;
 
     const int count = pagesNeeded(items, limit);
     m_hrefs.reserve(count);
@@ -134,23 +127,22 @@ bool HTMLPage::isColour(const QString &text)
     });
 }
 
-QString HTMLPage::colourFor(QLatin1StringView key)
+QString HTMLPage::colourFor(const QString &value, QLatin1StringView key)
 {
-    const QString value = Preferences::stringFor(key);
     if (isColour(value))
         return value;
     const Preferences::Key *known = Preferences::findKey(key);
     return known ? known->registeredDefault.toString() : QString();
 }
 
-QString HTMLPage::totalTimeText(const SongList &songs)
+QString HTMLPage::totalTimeText(const SongList &songs, const Words &words)
 {
-    return kwStringMethods::getTimeAsNiceVagueString(totalSeconds(songs));
+    return kwStringMethods::getTimeAsNiceVagueString(totalSeconds(songs), words);
 }
 
-QString HTMLPage::totalSizeText(const SongList &songs)
+QString HTMLPage::totalSizeText(const SongList &songs, const Words &words)
 {
-    return kwStringMethods::kilobytesToMBString(totalKilobytes(songs));
+    return kwStringMethods::kilobytesToMBString(totalKilobytes(songs), words);
 }
 
 qsizetype HTMLPage::firstItem(int page) const

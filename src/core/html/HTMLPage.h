@@ -1,6 +1,8 @@
 #pragma once
 
+#include "HTMLOptions.h"
 #include "core/library/Song.h"
+#include "core/text/Words.h"
 
 #include <QLatin1StringView>
 #include <QString>
@@ -27,9 +29,10 @@ public:
     };
 
     // A set of `items` body items at `limit` a page for the playlist `playlistName`, whose pages are stored at
-    // `filePaths`; the footer gives the totals of `songs`.
+    // `filePaths`; the footer gives the totals of `songs`. The colours, font size and header come from
+    // `options`, the frame's words from `words`.
     HTMLPage(const Layout &layout, const QString &playlistName, const QStringList &filePaths, const SongList &songs,
-        qsizetype items, qint64 limit);
+        qsizetype items, qint64 limit, const HTMLOptions &options, const Words &words);
 
     // Page counts for one per-file limit; a limit of 0 (or a stray negative one) means one page.
     static int pagesNeeded(qint64 items, qint64 limit);
@@ -38,11 +41,11 @@ public:
     static qint64 clampedLimit(qint64 limit);
     // Whether `text` is a colour the pages can use: exactly six hexadecimal digits.
     static bool isColour(const QString &text);
-    // The colour setting `key` when it is a colour, else its registered default: a setting is never written
-    // into the style sheet as it stands.
-    static QString colourFor(QLatin1StringView key);
-    static QString totalTimeText(const SongList &songs);
-    static QString totalSizeText(const SongList &songs);
+    // `value`, the colour setting `key` holds, when it is a colour, else the setting's registered default: a
+    // setting is never written into the style sheet as it stands.
+    static QString colourFor(const QString &value, QLatin1StringView key);
+    static QString totalTimeText(const SongList &songs, const Words &words);
+    static QString totalSizeText(const SongList &songs, const Words &words);
 
     int pages() const { return int(m_hrefs.size()); }
 

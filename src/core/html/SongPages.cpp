@@ -1,28 +1,21 @@
 #include "SongPages.h"
 
 #include "HTMLEscape.h"
-#include "core/platform/Localization.h"
-#include "core/settings/Preferences.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-qint64 songsPerPage()
-{
-    return HTMLPage::clampedLimit(Preferences::integerFor(Preferences::prHTMLMaxSongsPerFile));
-}
 
 QString colspan(qint64 columns)
 {
     return " colspan=\""_L1 % QString::number(columns) % u'"';
 }
 
-HTMLPage::Layout layoutFor(const SongRows &rows)
+HTMLPage::Layout layoutFor(const SongRows &rows, const Words &words)
 {
     HTMLPage::Layout layout;
     // An empty field list never comes from the export flow; without columns no row spans any.
-    const qint64 columns = rows.titles().size();
+    const qint64 columns = rows.keys().size();
     if (columns > 1) {
         layout.titleSpan = colspan(rows.numbersRows() ? columns : columns - 1);
         layout.fullSpan = colspan(rows.numbersRows() ? columns + 1 : columns);
@@ -32,10 +25,11 @@ HTMLPage::Layout layoutFor(const SongRows &rows)
     layout.columnHeader = u"<tr>"_s;
     if (rows.numbersRows())
         layout.columnHeader.append("<td><b><i>#</i></b></td>"_L1);
-    const QString rating = Localization::localizedString("Rating"_L1);
-    for (const QString &title : rows.titles()) {
+    // Each field's title in the export's words; an entry that names no field as it stands.
+    for (qsizetype j = 0; j < columns; ++j) {
+        const QString title = FieldVocabulary::titleOf(rows.keys()[j], words);
         layout.columnHeader.append("<td><b><i>"_L1);
-        HTMLEscape::append(layout.columnHeader, title == rating ? rating + " (1-5)"_L1 : title);
+        HTMLEscape::append(layout.columnHeader, rows.fields()[j] == Field::Rating ? title + " (1-5)"_L1 : title);
         layout.columnHeader.append("</i></b></td>"_L1);
     }
     layout.columnHeader.append("</tr>\n"_L1);
@@ -45,16 +39,18 @@ HTMLPage::Layout layoutFor(const SongRows &rows)
 
 } // namespace
 
-SongPages::SongPages(const SongList &songs, const QStringList &filePaths, const QString &playlistName)
+SongPages::SongPages(const SongList &songs, const QStringList &filePaths, const QString &playlistName,
+    const QStringList &fieldKeys, const HTMLOptions &options, const Words &words)
     : m_songs(songs)
-    , m_rows(SongRows::forCurrentFields())
-    , m_page(layoutFor(m_rows), playlistName, filePaths, songs, songs.size(), songsPerPage())
+    , m_rows(fieldKeys, options, words)
+    , m_page(layoutFor(m_rows, words), playlistName, filePaths, songs, songs.size(), options.maxSongsPerFile, options,
+          words)
 {
 }
 
-int SongPages::pagesNeeded(qsizetype songs)
+int SongPages::pagesNeeded(qsizetype songs, qint64 limit)
 {
-    return HTMLPage::pagesNeeded(songs, songsPerPage());
+    return HTMLPage::pagesNeeded(songs, limit);
 }
 
 QString SongPages::page(int p)

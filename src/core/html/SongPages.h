@@ -11,9 +11,12 @@
 class SongPages
 {
 public:
-    SongPages(const SongList &songs, const QStringList &filePaths, const QString &playlistName);
+    // The columns are the fields of `fieldKeys`, headed by their titles in `words`.
+    SongPages(const SongList &songs, const QStringList &filePaths, const QString &playlistName,
+        const QStringList &fieldKeys, const HTMLOptions &options, const Words &words);
 
-    static int pagesNeeded(qsizetype songs);
+    // The pages `songs` take at `limit` songs a page (HTMLOptions::maxSongsPerFile).
+    static int pagesNeeded(qsizetype songs, qint64 limit);
 
     int pages() const { return m_page.pages(); }
     QString page(int p);

@@ -1,24 +1,20 @@
 #include "SongRows.h"
 
 #include "HTMLEscape.h"
-#include "core/settings/ExportChoices.h"
-#include "core/settings/Preferences.h"
 #include "core/text/kwStringMethods.h"
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-SongRows SongRows::forCurrentFields()
+SongRows::SongRows(const QStringList &fieldKeys, const HTMLOptions &options, const Words &words)
+    : m_keys(fieldKeys)
+    , m_fields(FieldVocabulary::resolveKeys(fieldKeys, FieldVocabulary::htmlOrder()))
+    , m_numberRows(options.numberRows)
+    , m_useStars(options.useStars)
+    , m_links(HTMLLinks::of(options))
+    , m_words(words)
 {
-    SongRows rows;
-    if (const ExportChoices *choices = ExportChoices::getMain())
-        rows.m_titles = choices->getFieldOrder();
-    rows.m_fields = FieldVocabulary::resolveTitles(rows.m_titles, FieldVocabulary::htmlOrder());
-    rows.m_numberRows = Preferences::boolFor(Preferences::prHTMLShouldNumberRows);
-    rows.m_useStars = Preferences::boolFor(Preferences::prHTMLUseStars);
-    rows.m_links = HTMLLinks::read();
-    return rows;
 }
 
 void SongRows::appendRow(QString &out, const Song &song, qsizetype index) const
@@ -84,7 +80,7 @@ void SongRows::appendCell(QString &out, const Song &song, Field field) const
             out.append(u'?');
         break;
     case Field::Size:
-        HTMLEscape::append(out, kwStringMethods::kilobytesToMBString(quint32(song.getSize() / 1024)));
+        HTMLEscape::append(out, kwStringMethods::kilobytesToMBString(quint32(song.getSize() / 1024), m_words));
         break;
     case Field::DiscCount:
         break;

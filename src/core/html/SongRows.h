@@ -1,8 +1,10 @@
 #pragma once
 
 #include "HTMLLinks.h"
+#include "HTMLOptions.h"
 #include "core/fields/FieldVocabulary.h"
 #include "core/library/Song.h"
+#include "core/text/Words.h"
 
 #include <QList>
 #include <QString>
@@ -14,23 +16,25 @@
 class SongRows
 {
 public:
-    // For the fields the export choices name, in their order.
-    static SongRows forCurrentFields();
+    // For the fields `fieldKeys` name, in their order, made as `options` say; the sizes' units in `words`.
+    SongRows(const QStringList &fieldKeys, const HTMLOptions &options, const Words &words);
 
-    const QStringList &titles() const { return m_titles; }
+    // The field-list entries of the columns, in order.
+    const QStringList &keys() const { return m_keys; }
+    // The field of each column; nothing for an entry that names no field.
+    const QList<std::optional<Field>> &fields() const { return m_fields; }
     bool numbersRows() const { return m_numberRows; }
 
     // Row `index` of the whole list: classes and numbers run on over the pages.
     void appendRow(QString &out, const Song &song, qsizetype index) const;
 
 private:
-    SongRows() = default;
-
     void appendCell(QString &out, const Song &song, Field field) const;
 
-    QStringList m_titles;
+    QStringList m_keys;
     QList<std::optional<Field>> m_fields;
     bool m_numberRows = false;
     bool m_useStars = false;
     HTMLLinks m_links;
+    Words m_words;
 };

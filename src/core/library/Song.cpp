@@ -4,7 +4,6 @@
 #include "core/fast/ByteHash.h"
 #include "core/fields/FieldVocabulary.h"
 #include "core/plist/PropertyList.h"
-#include "core/settings/ExportChoices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -361,18 +360,15 @@ int compareResolved(const QList<std::optional<Field>> &fields, const Song &a, co
 
 } // namespace SongCompare
 
-int Song::mainSort(const Song &other) const
+int Song::mainSort(const Song &other, const QStringList &sortKeys) const
 {
-    const ExportChoices *choices = ExportChoices::getMain();
-    if (!choices)
-        return 0;
     return SongCompare::compareResolved(
-        FieldVocabulary::resolveTitles(choices->getSortOrder(), FieldVocabulary::sortOrder()), *this, other);
+        FieldVocabulary::resolveKeys(sortKeys, FieldVocabulary::sortOrder()), *this, other);
 }
 
-bool Song::compareField(const QString &title, const Song &other) const
+bool Song::compareField(const QString &key, const Song &other) const
 {
-    const std::optional<Field> field = FieldVocabulary::fieldForTitle(title, FieldVocabulary::compareOrder());
+    const std::optional<Field> field = FieldVocabulary::fieldForKey(key, FieldVocabulary::compareOrder());
     if (!field)
         return false;
     if (FieldVocabulary::info(*field).isText)

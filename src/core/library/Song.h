@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -46,14 +47,15 @@ public:
     int getDiscCount() const { return m_discCount; }
     int getSize() const { return m_size; }
 
-    // Orders this song against `other` by the titles of the main controller's sort list: -1, 0 or 1.
-    int mainSort(const Song &other) const;
+    // Orders this song against `other` by the fields of `sortKeys` (a sort list of field keys; an entry that
+    // names no field is skipped): -1, 0 or 1.
+    int mainSort(const Song &other, const QStringList &sortKeys) const;
     // Case-insensitive comparison of two texts: -1, 0 or 1.
     static int alphanumericSort(const QString &x, const QString &y);
     // -1 when x is smaller (larger with `reverse`), 1 the other way round, 0 when equal.
     static int intSort(int x, int y, bool reverse);
-    // Whether both songs hold the same value in the field that `title` names; false when it names none.
-    bool compareField(const QString &title, const Song &other) const;
+    // Whether both songs hold the same value in the field that `key` names; false when it names none.
+    bool compareField(const QString &key, const Song &other) const;
     // Track-number order within an album: numbered tracks first, ascending; unnumbered (0) last.
     int trackNumberSort(const Song &other) const;
 

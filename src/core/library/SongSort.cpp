@@ -1,7 +1,6 @@
 #include "SongSort.h"
 
 #include "core/fast/Parallel.h"
-#include "core/settings/ExportChoices.h"
 
 #include <QHash>
 #include <algorithm>
@@ -77,18 +76,16 @@ PreparedEntry prepare(Field field, const SongList &songs)
 
 } // namespace
 
-void sortWithMainSort(SongList &songs)
+void sortWithMainSort(SongList &songs, const QStringList &sortKeys)
 {
-    const ExportChoices *choices = ExportChoices::getMain();
-    if (!choices || songs.size() < 2)
+    if (songs.size() < 2)
         return;
-    // The titles and their localised texts cannot change during one sort, so each entry's field is worked
-    // out once here instead of at every comparison.
+    // Each entry's field is worked out once here instead of at every comparison.
     // A field met again later in the sort list can never decide: the comparison reaches it only when the same
     // field already compared equal. Each field is prepared once, so a list of thousands of entries costs no
     // more than the fields it names.
     std::vector<Field> seen;
-    for (const auto &field : FieldVocabulary::resolveTitles(choices->getSortOrder(), FieldVocabulary::sortOrder())) {
+    for (const auto &field : FieldVocabulary::resolveKeys(sortKeys, FieldVocabulary::sortOrder())) {
         if (field && std::find(seen.begin(), seen.end(), *field) == seen.end())
             seen.push_back(*field);
     }

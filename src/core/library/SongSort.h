@@ -3,6 +3,7 @@
 #include "Song.h"
 
 #include <QList>
+#include <QStringList>
 #include <functional>
 
 namespace SongSort {
@@ -13,9 +14,9 @@ namespace SongSort {
 // then called on both.
 template<typename T, typename Compare> void mergeSort(QList<T> &list, Compare compare, bool twoThreads = false);
 
-// Sorts `songs` with Song::mainSort over the main controller's sort list, the field of each sort entry
-// worked out once for the whole sort. Songs that compare as the same keep their order.
-void sortWithMainSort(SongList &songs);
+// Sorts `songs` with Song::mainSort over `sortKeys`, the field of each sort entry worked out once for the
+// whole sort. Songs that compare as the same keep their order.
+void sortWithMainSort(SongList &songs, const QStringList &sortKeys);
 
 // Sorts an album with Song::trackNumberSort; songs that compare as the same keep their order.
 void sortByTrackNumber(SongList &songs);

@@ -1,5 +1,6 @@
 #include "Localization.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,6 +98,19 @@ QHash<QString, QString> applicationTable()
 QHash<QString, QString> tableFor(const QString &language)
 {
     return loadTable(tableResource(language));
+}
+
+QHash<QString, QString> table()
+{
+    return state().table;
+}
+
+QStringList languages()
+{
+    QStringList names;
+    for (const QString &file : QDir(u":/strings"_s).entryList({ u"*.json"_s }, QDir::Files, QDir::Name))
+        names.append(file.chopped(5));
+    return names;
 }
 
 QString applicationLanguage()

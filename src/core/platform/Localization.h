@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The application's string tables: a key looked up in the table of the user's language, falling back to
@@ -28,5 +29,9 @@ QHash<QString, QString> applicationTable();
 QString applicationLanguage();
 // The table of `language` ("en", "de"), whatever the user's; empty for a language without one.
 QHash<QString, QString> tableFor(const QString &language);
+// The table in use, for a front end that hands the words of its language to an export as a value.
+QHash<QString, QString> table();
+// The languages the application has a table for ("de", "en"), sorted.
+QStringList languages();
 
 } // namespace Localization

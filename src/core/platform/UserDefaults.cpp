@@ -20,8 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 UserDefaults *s_standard = nullptr;
-// A thread's own store, over the process's one (a background export's snapshot).
-thread_local UserDefaults *t_standard = nullptr;
 
 // A write holds the lock for milliseconds; one this old was left by a program that hangs or by another
 // machine sharing the folder. (A lock whose process is gone on this machine counts as stale at once.)
@@ -117,7 +115,7 @@ bool UserDefaults::Group::commit()
 UserDefaults &UserDefaults::standardUserDefaults()
 {
     // Falling back to a store over defaultFilePath() here once let tests and benchmarks write the user's file.
-    UserDefaults *const store = t_standard ? t_standard : s_standard;
+    UserDefaults *const store = s_standard;
     Q_ASSERT_X(store, "UserDefaults::standardUserDefaults", "no settings store installed");
     if (!store)
         qFatal("UserDefaults::standardUserDefaults: no settings store installed");
@@ -127,20 +125,6 @@ UserDefaults &UserDefaults::standardUserDefaults()
 UserDefaults *UserDefaults::setStandardUserDefaults(UserDefaults *store)
 {
     return std::exchange(s_standard, store);
-}
-
-UserDefaults *UserDefaults::setStandardUserDefaultsForThisThread(UserDefaults *store)
-{
-    return std::exchange(t_standard, store);
-}
-
-std::unique_ptr<UserDefaults> UserDefaults::snapshot() const
-{
-    auto copy = std::make_unique<UserDefaults>();
-    copy->m_persistent = false;
-    copy->m_defaults = m_defaults;
-    copy->m_values = m_values;
-    return copy;
 }
 
 QString UserDefaults::defaultFilePath()
@@ -168,7 +152,11 @@ QVariant UserDefaults::objectForKey(const QString &key) const
 
 QString UserDefaults::stringForKey(const QString &key) const
 {
-    const QVariant value = objectForKey(key);
+    return stringFrom(objectForKey(key));
+}
+
+QString UserDefaults::stringFrom(const QVariant &value)
+{
     switch (value.typeId()) {
     case QMetaType::QString:
         return value.toString();
@@ -183,7 +171,11 @@ QString UserDefaults::stringForKey(const QString &key) const
 
 bool UserDefaults::boolForKey(const QString &key) const
 {
-    const QVariant value = objectForKey(key);
+    return boolFrom(objectForKey(key));
+}
+
+bool UserDefaults::boolFrom(const QVariant &value)
+{
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool();
@@ -201,7 +193,11 @@ bool UserDefaults::boolForKey(const QString &key) const
 
 qint64 UserDefaults::integerForKey(const QString &key) const
 {
-    const QVariant value = objectForKey(key);
+    return integerFrom(objectForKey(key));
+}
+
+qint64 UserDefaults::integerFrom(const QVariant &value)
+{
     switch (value.typeId()) {
     case QMetaType::LongLong:
         return value.toLongLong();
@@ -220,7 +216,11 @@ qint64 UserDefaults::integerForKey(const QString &key) const
 
 QStringList UserDefaults::stringListForKey(const QString &key) const
 {
-    const QVariant value = objectForKey(key);
+    return stringListFrom(objectForKey(key));
+}
+
+QStringList UserDefaults::stringListFrom(const QVariant &value)
+{
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList();
     return {};

@@ -63,13 +63,6 @@ public:
     // Makes `store` the standard store (not owned; nullptr: none) and answers the one it replaces. For the
     // front ends and tests, by way of ScopedCoreGlobals.
     static UserDefaults *setStandardUserDefaults(UserDefaults *store);
-    // Makes `store` the standard store of the calling thread only, over the process's one (nullptr: the
-    // process's one again), and answers the one it replaces. For work on a thread of its own, which must not
-    // read the store that the user's thread keeps changing.
-    static UserDefaults *setStandardUserDefaultsForThisThread(UserDefaults *store);
-    // A store in memory only that reads as this one reads now: the registered defaults and the user values,
-    // copied. Its writes persist nothing and change nothing here.
-    std::unique_ptr<UserDefaults> snapshot() const;
     // "$XDG_CONFIG_HOME/Setlistry/settings.json", by way of QStandardPaths::AppConfigLocation.
     static QString defaultFilePath();
 
@@ -94,6 +87,12 @@ public:
     qint64 integerForKey(const QString &key) const;
     QVariant objectForKey(const QString &key) const;
     QStringList stringListForKey(const QString &key) const;
+    // The same readings of a value already looked up (a value of no kind reads as 0, false, empty), for a view
+    // of stored values that is no store.
+    static QString stringFrom(const QVariant &value);
+    static bool boolFrom(const QVariant &value);
+    static qint64 integerFrom(const QVariant &value);
+    static QStringList stringListFrom(const QVariant &value);
 
     // Writes; `value` must be a QString, bool, integer or QStringList (other kinds are stored as strings).
     // Each answers whether the file now holds the value: false when the write failed (lastError() tells why;

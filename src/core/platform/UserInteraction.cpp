@@ -5,13 +5,12 @@
 
 namespace {
 UserInteraction *s_current = nullptr;
-thread_local UserInteraction *t_current = nullptr;
 } // namespace
 
 UserInteraction &UserInteraction::current()
 {
     // A core that reaches for the user before a front end installed its interaction is a programming error.
-    UserInteraction *const interaction = t_current ? t_current : s_current;
+    UserInteraction *const interaction = s_current;
     Q_ASSERT_X(interaction, "UserInteraction::current", "no interaction installed");
     if (!interaction)
         qFatal("UserInteraction::current: no interaction installed");
@@ -35,9 +34,4 @@ void UserInteraction::showAboutToolkit() { }
 UserInteraction *UserInteraction::setCurrent(UserInteraction *interaction)
 {
     return std::exchange(s_current, interaction);
-}
-
-UserInteraction *UserInteraction::setCurrentForThisThread(UserInteraction *interaction)
-{
-    return std::exchange(t_current, interaction);
 }

@@ -63,7 +63,4 @@ public:
     static UserInteraction &current();
     // Installs `interaction` (not owned; nullptr: none) and answers the one it replaces.
     static UserInteraction *setCurrent(UserInteraction *interaction);
-    // Installs `interaction` for the calling thread only, over the process's one (nullptr: the process's one
-    // again), and answers the one it replaces.
-    static UserInteraction *setCurrentForThisThread(UserInteraction *interaction);
 };

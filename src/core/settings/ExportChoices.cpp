@@ -1,65 +1,77 @@
 #include "ExportChoices.h"
 
 #include "Preferences.h"
+#include "SettingsValues.h"
 #include "core/fields/FieldVocabulary.h"
+#include "core/platform/Localization.h"
 #include "core/platform/UserDefaults.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
+#include <vector>
+
+void ExportChoices::sortOptions(QStringList &list, const Words &words)
+{
+    // Plain code-unit order of the titles, upper case before lower case; stable so equal titles keep their
+    // order.
+    std::stable_sort(list.begin(), list.end(), [&words](const QString &a, const QString &b) {
+        return QString::compare(
+                   FieldVocabulary::titleOf(a, words), FieldVocabulary::titleOf(b, words), Qt::CaseSensitive)
+            < 0;
+    });
+}
 
 namespace {
-ExportChoices *s_main = nullptr;
-thread_local ExportChoices *t_main = nullptr;
+
+// The words of every language the application has: a settings file is shared by the window in any language and
+// the command-line exporter, and the window of earlier versions stored the titles of its own.
+std::vector<Words> applicationLanguages()
+{
+    std::vector<Words> languages;
+    for (const QString &language : Localization::languages())
+        languages.emplace_back(Localization::tableFor(language));
+    return languages;
+}
+
+QStringList keysOf(const QStringList &stored, std::span<const Words> languages)
+{
+    QStringList keys;
+    keys.reserve(stored.size());
+    for (const QString &entry : stored)
+        keys.append(FieldVocabulary::keyForStored(entry, languages));
+    return keys;
+}
+
 } // namespace
 
-ExportChoices *ExportChoices::getMain()
+QStringList ExportChoices::keysOfStored(const QStringList &stored)
 {
-    return t_main ? t_main : s_main;
+    return keysOf(stored, applicationLanguages());
 }
 
-ExportChoices *ExportChoices::setMain(ExportChoices *choices)
+void ExportChoices::fillFromSettings(const SettingsValues &values, const Words &words)
 {
-    return std::exchange(s_main, choices);
-}
+    m_words = words;
+    m_exportOptions = FieldVocabulary::offeredKeys();
+    sortOptions(m_exportOptions, m_words);
+    m_fieldOrder.clear();
+    m_sortOrder.clear();
 
-ExportChoices *ExportChoices::setMainForThisThread(ExportChoices *choices)
-{
-    return std::exchange(t_main, choices);
-}
-
-void ExportChoices::sortOptions(QStringList &list)
-{
-    // Plain code-unit order, upper case before lower case; stable so equal titles keep their order.
-    std::stable_sort(list.begin(), list.end(),
-        [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
+    const QStringList storedFields = values.stringList(Preferences::prFieldOrder);
+    if (storedFields.isEmpty())
+        return;
+    // The store gets the keys on the next write.
+    const std::vector<Words> languages = applicationLanguages();
+    m_fieldOrder = keysOf(storedFields, languages);
+    m_sortOrder = keysOf(values.stringList(Preferences::prSortOrder), languages);
+    for (const QString &key : std::as_const(m_fieldOrder))
+        m_exportOptions.removeAll(key);
 }
 
 void ExportChoices::fillFromSettings(const UserDefaults &store)
 {
-    m_exportOptions = FieldVocabulary::offeredTitles();
-    sortOptions(m_exportOptions);
-    m_fieldOrder.clear();
-    m_sortOrder.clear();
-
-    const QStringList storedFields = store.stringListForKey(QString(Preferences::prFieldOrder));
-    if (storedFields.isEmpty())
-        return;
-    // A stored title that names a field by its title key (as settings from before the titles were words do) is
-    // read as the field's title of today, so that it counts as chosen and shows as the others; the store gets
-    // the new titles on the next write. Titles that no longer name a field are taken as they stand.
-    const auto currentTitles = [](const QStringList &stored) {
-        QStringList titles;
-        titles.reserve(stored.size());
-        for (const QString &title : stored) {
-            const std::optional<Field> field = FieldVocabulary::fieldForTitle(title, FieldVocabulary::compareOrder());
-            titles.append(field ? FieldVocabulary::title(*field) : title);
-        }
-        return titles;
-    };
-    m_fieldOrder = currentTitles(storedFields);
-    m_sortOrder = currentTitles(store.stringListForKey(QString(Preferences::prSortOrder)));
-    for (const QString &title : std::as_const(m_fieldOrder))
-        m_exportOptions.removeAll(title);
+    fillFromSettings(SettingsValues(store), Words(Localization::table()));
 }
 
 void ExportChoices::storeToSettings(UserDefaults &store) const
@@ -74,38 +86,38 @@ bool ExportChoices::addField(qsizetype optionsRow)
 {
     if (optionsRow < 0 || optionsRow >= m_exportOptions.size())
         return false;
-    const QString title = m_exportOptions.at(optionsRow);
-    m_fieldOrder.append(title);
-    m_sortOrder.append(title);
+    const QString key = m_exportOptions.at(optionsRow);
+    m_fieldOrder.append(key);
+    m_sortOrder.append(key);
     m_exportOptions.removeAt(optionsRow);
     return true;
 }
 
-void ExportChoices::removeField(const QString &title)
+void ExportChoices::removeField(const QString &key)
 {
-    m_exportOptions.append(title);
-    m_fieldOrder.removeAll(title);
-    m_sortOrder.removeAll(title);
-    sortOptions(m_exportOptions);
+    m_exportOptions.append(key);
+    m_fieldOrder.removeAll(key);
+    m_sortOrder.removeAll(key);
+    sortOptions(m_exportOptions, m_words);
 }
 
-qsizetype ExportChoices::moveByDrop(QStringList &list, const QString &title, qsizetype dropRow)
+qsizetype ExportChoices::moveByDrop(QStringList &list, const QString &key, qsizetype dropRow)
 {
-    const qsizetype i = list.indexOf(title);
+    const qsizetype i = list.indexOf(key);
     if (i < 0)
         return -1;
     if (dropRow < 0 || dropRow > list.size()) {
         list.removeAt(i);
-        list.append(title);
+        list.append(key);
         return list.size() - 1;
     }
     if (dropRow > i) {
-        list.insert(dropRow, title);
+        list.insert(dropRow, key);
         list.removeAt(i);
         return dropRow - 1;
     }
     list.removeAt(i);
-    list.insert(dropRow, title);
+    list.insert(dropRow, key);
     return dropRow;
 }
 

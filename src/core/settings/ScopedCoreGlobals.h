@@ -4,12 +4,12 @@
 #include <QString>
 #include <optional>
 
-class ExportChoices;
 class UserDefaults;
 class UserInteraction;
 
-// Installs everything the core reaches through globals for the lifetime of the object: the standard settings
-// store, the user interaction, the main export choices and, when given, the string table. The destructor puts
+// Installs what the front ends still reach through globals for the lifetime of the object: the standard settings
+// store, the user interaction and, when given, the string table. (An export reads none of them: it is handed
+// its settings and words as values.) The destructor puts
 // back what was installed before, so helpers nest: a test can open a second store over the first for a while.
 //
 // Front ends, tests and benchmarks install through this, so that none runs the core on what another one left
@@ -17,10 +17,9 @@ class UserInteraction;
 class ScopedCoreGlobals
 {
 public:
-    // `choices` nullptr installs none, as before the main window sets its own. Without `table` the table in use
-    // stays.
-    ScopedCoreGlobals(UserDefaults &store, UserInteraction &interaction, ExportChoices *choices = nullptr,
-        std::optional<QHash<QString, QString>> table = std::nullopt);
+    // Without `table` the table in use stays.
+    ScopedCoreGlobals(
+        UserDefaults &store, UserInteraction &interaction, std::optional<QHash<QString, QString>> table = std::nullopt);
     ~ScopedCoreGlobals();
 
     ScopedCoreGlobals(const ScopedCoreGlobals &) = delete;
@@ -29,24 +28,5 @@ public:
 private:
     UserDefaults *m_previousStore;
     UserInteraction *m_previousInteraction;
-    ExportChoices *m_previousChoices;
     std::optional<QHash<QString, QString>> m_previousTable;
-};
-
-// The same for the calling thread only, over what the process has installed: work running on a thread of its
-// own reads its own store and choices and reaches the user its own way (an export on the window's worker). The string
-// table stays the process's, which nothing changes while work runs.
-class ScopedThreadGlobals
-{
-public:
-    ScopedThreadGlobals(UserDefaults &store, UserInteraction &interaction, ExportChoices *choices);
-    ~ScopedThreadGlobals();
-
-    ScopedThreadGlobals(const ScopedThreadGlobals &) = delete;
-    ScopedThreadGlobals &operator=(const ScopedThreadGlobals &) = delete;
-
-private:
-    UserDefaults *m_previousStore;
-    UserInteraction *m_previousInteraction;
-    ExportChoices *m_previousChoices;
 };

@@ -1,6 +1,6 @@
 #include "kwStringMethods.h"
 
-#include "core/platform/Localization.h"
+#include "Words.h"
 
 #include <QStringView>
 #include <iterator>
@@ -10,10 +10,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // "%1.1f %@" of whole + tenths / 10, built from integers so that no locale and no rounding can creep in.
-QString oneDecimal(qint64 whole, qint64 tenths, QLatin1StringView unitKey)
+QString oneDecimal(qint64 whole, qint64 tenths, QLatin1StringView unitKey, const Words &words)
 {
-    return QString::number(whole) + u'.' + QChar(u'0' + char16_t(tenths)) + u' '
-        + Localization::localizedString(unitKey);
+    return QString::number(whole) + u'.' + QChar(u'0' + char16_t(tenths)) + u' ' + words.text(unitKey);
 }
 
 } // namespace
@@ -74,32 +73,32 @@ void kwStringMethods::appendClockTime(int seconds, QString &text)
     appendDecimal(rest, text);
 }
 
-QString kwStringMethods::getTimeAsNiceVagueString(int seconds)
+QString kwStringMethods::getTimeAsNiceVagueString(int seconds, const Words &words)
 {
     if (seconds <= 59)
-        return intAsString(seconds) + u' ' + Localization::localizedString("seconds"_L1);
+        return intAsString(seconds) + u' ' + words.text("seconds"_L1);
 
     const int minutes = seconds / 60;
     if (minutes <= 59)
-        return oneDecimal(minutes, (10 * (seconds % 60)) / 60, "minutes"_L1);
+        return oneDecimal(minutes, (10 * (seconds % 60)) / 60, "minutes"_L1, words);
 
     const int hours = minutes / 60;
     if (hours <= 23)
-        return oneDecimal(hours, (10 * (minutes % 60)) / 60, "hours"_L1);
+        return oneDecimal(hours, (10 * (minutes % 60)) / 60, "hours"_L1, words);
 
-    return oneDecimal(hours / 24, (10 * (hours % 24)) / 24, "days"_L1);
+    return oneDecimal(hours / 24, (10 * (hours % 24)) / 24, "days"_L1, words);
 }
 
-QString kwStringMethods::kilobytesToMBString(quint32 kilobytes)
+QString kwStringMethods::kilobytesToMBString(quint32 kilobytes, const Words &words)
 {
     if (kilobytes <= 1023)
-        return QString::number(kilobytes) + u' ' + Localization::localizedString("K"_L1);
+        return QString::number(kilobytes) + u' ' + words.text("K"_L1);
 
     const quint32 megabytes = kilobytes / 1024;
     if (megabytes <= 1023)
-        return oneDecimal(megabytes, (10 * (kilobytes % 1024)) / 1024, "MB"_L1);
+        return oneDecimal(megabytes, (10 * (kilobytes % 1024)) / 1024, "MB"_L1, words);
 
-    return oneDecimal(kilobytes / 1048576, (10 * (megabytes % 1024)) / 1024, "GB"_L1);
+    return oneDecimal(kilobytes / 1048576, (10 * (megabytes % 1024)) / 1024, "GB"_L1, words);
 }
 
 QByteArray kwStringMethods::convertToUTF8(const QString &text)

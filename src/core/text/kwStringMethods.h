@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+class Words;
+
 // Turns track values into text and text into bytes, the same way in every export. Never locale-dependent.
 class kwStringMethods
 {
@@ -48,10 +50,10 @@ public:
     static void appendTime(int seconds, QString &text);
     // Appends "h:mm:ss" for a time in seconds, the form spreadsheets read as a duration; nothing for 0 or less.
     static void appendClockTime(int seconds, QString &text);
-    // A duration with one truncated decimal and a unit ("1.5 minutes"); whole seconds below a minute.
-    static QString getTimeAsNiceVagueString(int seconds);
-    // A size in kilobytes: "K" below 1024, else one truncated decimal with "MB" or "GB".
-    static QString kilobytesToMBString(quint32 kilobytes);
+    // A duration with one truncated decimal and a unit in `words` ("1.5 minutes"); whole seconds below a minute.
+    static QString getTimeAsNiceVagueString(int seconds, const Words &words);
+    // A size in kilobytes: "K" below 1024, else one truncated decimal with "MB" or "GB", the units in `words`.
+    static QString kilobytesToMBString(quint32 kilobytes, const Words &words);
 
     // `value` with every CR and every LF replaced by one space (so CR LF gives two), nothing else changed. The
     // text exporters write every value through it, because a line break inside a value would split a record

@@ -1,4 +1,5 @@
 #include "core/export/Common.h"
+#include "core/flow/ExportFlow.h"
 #include "core/platform/Localization.h"
 #include "support/TestSupport.h"
 
@@ -80,8 +81,8 @@ protected:
         env.setFields(fields, {});
         SongList fast = songs;
         SongList pairwise = songs;
-        Common::removeDuplicateSongsFromList(fast);
-        Common::removeDuplicateSongsPairwise(pairwise);
+        Common::removeDuplicateSongsFromList(fast, env.settings().fields.fields);
+        Common::removeDuplicateSongsPairwise(pairwise, env.settings().fields.fields);
         EXPECT_EQ(fast, pairwise) << "fields " << fields.join(u',').toStdString();
         return fast;
     }
@@ -194,6 +195,16 @@ protected:
             setLocked(path, false);
     }
 
+    // The write steps, and what a front end makes of their failure: the write error's beep and alert.
+    bool write(const QString &text, const QString &path, Common::Encoding encoding)
+    {
+        if (Common::writeExport(text, path, encoding))
+            return true;
+        const Words words(Localization::table());
+        ExportFlow::tellError(ExportResult::writeFailed(words), env.interaction(), words);
+        return false;
+    }
+
     void expectOneWriteError()
     {
         EXPECT_EQ(env.interaction().beeps, 1);
@@ -243,7 +254,8 @@ private:
 
 TEST_F(WriteStepsTest, WriteErrorBeepsThenShowsOneAlert)
 {
-    Common::handleWriteError();
+    const Words words(Localization::table());
+    ExportFlow::tellError(ExportResult::writeFailed(words), env.interaction(), words);
     expectOneWriteError();
 }
 
@@ -264,11 +276,11 @@ TEST_F(WriteStepsTest, WritesANewFileInTheChosenEncoding)
     for (const Case &c : cases) {
         SCOPED_TRACE(n);
         const QString path = env.path(u"new-%1.txt"_s.arg(n++));
-        EXPECT_TRUE(Common::writeExport(text, path, c.encoding));
+        EXPECT_TRUE(write(text, path, c.encoding));
         EXPECT_EQ(readFileBytes(path), c.expected);
     }
     const QString empty = env.path(u"empty.txt"_s);
-    EXPECT_TRUE(Common::writeExport(QString(), empty, Common::Encoding::UTF8));
+    EXPECT_TRUE(write(QString(), empty, Common::Encoding::UTF8));
     EXPECT_TRUE(QFileInfo::exists(empty));
     EXPECT_EQ(QFileInfo(empty).size(), 0);
     expectNoAlert();
@@ -284,7 +296,7 @@ TEST_F(WriteStepsTest, ReplacesAnExistingWritableFileAtomically)
     // file moved over the target, it keeps the old ones.
     ASSERT_TRUE(::link(QFile::encodeName(target).constData(), QFile::encodeName(folder + u"/old"_s).constData()) == 0);
 
-    EXPECT_TRUE(Common::writeExport(u"new\n"_s, target, Common::Encoding::UTF8));
+    EXPECT_TRUE(write(u"new\n"_s, target, Common::Encoding::UTF8));
     EXPECT_EQ(readFileBytes(target), QByteArray("new\n"));
     EXPECT_EQ(readFileBytes(folder + u"/old"_s), QByteArray("old contents\n"));
     EXPECT_EQ(entries(folder), (QStringList { u"list.txt"_s, u"old"_s })); // no temporary file left behind
@@ -298,7 +310,7 @@ TEST_F(WriteStepsTest, LeavesAnUnwritableFileUntouched)
     if (!lock(target))
         GTEST_SKIP() << "cannot make a file unwritable here";
 
-    EXPECT_FALSE(Common::writeExport(u"new\n"_s, target, Common::Encoding::UTF8));
+    EXPECT_FALSE(write(u"new\n"_s, target, Common::Encoding::UTF8));
     expectOneWriteError();
     EXPECT_EQ(readFileBytes(target), QByteArray("keep me\n"));
 }
@@ -307,7 +319,7 @@ TEST_F(WriteStepsTest, AlertsWhenTheFolderCannotTakeTheFile)
 {
     // A folder that does not exist: nothing is created on the way.
     const QString missing = env.path(u"no/such/folder/list.txt"_s);
-    EXPECT_FALSE(Common::writeExport(u"x\n"_s, missing, Common::Encoding::UTF8));
+    EXPECT_FALSE(write(u"x\n"_s, missing, Common::Encoding::UTF8));
     expectOneWriteError();
     EXPECT_FALSE(QFileInfo::exists(env.path(u"no"_s)));
 }
@@ -316,7 +328,7 @@ TEST_F(WriteStepsTest, AlertsWhenTheTargetIsAFolder)
 {
     const QString folder = env.path(u"a folder.txt"_s);
     ASSERT_TRUE(QDir().mkpath(folder + u"/inside"_s));
-    EXPECT_FALSE(Common::writeExport(u"x\n"_s, folder, Common::Encoding::UTF8));
+    EXPECT_FALSE(write(u"x\n"_s, folder, Common::Encoding::UTF8));
     expectOneWriteError();
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(entries(folder), QStringList { u"inside"_s });
@@ -332,8 +344,8 @@ TEST_F(WriteStepsTest, AlertsInAnUnwritableFolder)
         GTEST_SKIP() << "cannot make a folder unwritable here";
 
     // A new file, and an existing (itself writable) one that cannot be replaced.
-    EXPECT_FALSE(Common::writeExport(u"x\n"_s, folder + u"/new.txt"_s, Common::Encoding::UTF8));
-    EXPECT_FALSE(Common::writeExport(u"x\n"_s, folder + u"/list.txt"_s, Common::Encoding::UTF8));
+    EXPECT_FALSE(write(u"x\n"_s, folder + u"/new.txt"_s, Common::Encoding::UTF8));
+    EXPECT_FALSE(write(u"x\n"_s, folder + u"/list.txt"_s, Common::Encoding::UTF8));
     EXPECT_EQ(env.interaction().beeps, 2);
     EXPECT_EQ(env.interaction().alerts.size(), 2);
     EXPECT_EQ(entries(folder), QStringList { u"list.txt"_s });

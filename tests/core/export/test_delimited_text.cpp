@@ -21,7 +21,7 @@ protected:
         env.store().setInteger(index, prDTDelimiter);
         env.store().setBool(padding, prDTPadding);
     }
-    QString textFor(const SongList &songs) { return DelimitedText::makeText(Playlist(u"P"_s, songs)); }
+    QString textFor(const SongList &songs) { return delimitedText(Playlist(u"P"_s, songs)); }
 };
 
 Song::Values intro()
@@ -41,14 +41,35 @@ TEST_F(DelimitedTextTest, WritesTheChosenFieldsBetweenDelimiters)
 
     setDelimiter(1, true);
     const QString padded = env.path(u"padded.txt"_s);
-    DelimitedText::saveDTTo(padded, playlist);
+    saveDelimitedText(padded, playlist);
     EXPECT_EQ(readFileBytes(padded), exportFixture("example-bar-padded.txt"));
 
     setDelimiter(0, false);
     const QString tab = env.path(u"tab.txt"_s);
-    DelimitedText::saveDTTo(tab, playlist);
+    saveDelimitedText(tab, playlist);
     EXPECT_EQ(readFileBytes(tab), exportFixture("example-tab.txt"));
     EXPECT_TRUE(env.interaction().alerts.isEmpty());
+}
+
+// A settings file whose lists a German window of an earlier version stored as its titles, exported by the
+// command line in English: the titles are read as the fields they name, the heading speaks the export's words.
+TEST_F(DelimitedTextTest, ListsStoredAsAnotherLanguagesTitlesFillEveryColumn)
+{
+    const QStringList german = { u"Titel"_s, u"Interpret"_s, u"Dauer"_s, u"Abtastrate"_s };
+    const SettingsValues values(
+        { { QString(prFieldOrder), german }, { QString(prSortOrder), german }, { QString(prDTHeaderRow), true } });
+    Song::Values v = intro();
+    v.sampleRate = 44100;
+    for (const auto &[language, heading] :
+        { std::pair { "en", "Name\tArtist\tTime\tSample Rate" }, { "de", "Titel\tInterpret\tDauer\tAbtastrate" } }) {
+        SCOPED_TRACE(language);
+        const ExportSettings settings
+            = ExportSettings::read(values, Words(Localization::tableFor(QString::fromLatin1(language))));
+        EXPECT_EQ(settings.fields.fields, QStringList({ u"Name"_s, u"Artist"_s, u"Time"_s, u"SampleRate"_s }));
+        EXPECT_EQ(DelimitedText::makeText(
+                      Playlist(u"P"_s, { makeSong(v) }), settings.delimitedText, settings.fields, settings.words),
+            QString::fromLatin1(heading) + u"\nIntro\tBand\t4:05\t44100\n"_s);
+    }
 }
 
 TEST_F(DelimitedTextTest, CellOfEachField)
@@ -185,7 +206,7 @@ TEST_F(DelimitedTextTest, EncodingSetting)
         SCOPED_TRACE(c.setting);
         env.store().setObject(QString::fromUtf8(c.setting), prDTEncoding);
         const QString path = env.path(u"enc.txt"_s);
-        DelimitedText::saveDTTo(path, playlist);
+        saveDelimitedText(path, playlist);
         EXPECT_EQ(readFileBytes(path), c.bytes);
     }
     EXPECT_TRUE(env.interaction().alerts.isEmpty());
@@ -249,18 +270,18 @@ TEST_F(DelimitedTextTest, SortsByTheSortListThenRemovesDuplicates)
 
     const Playlist playlist(u"P"_s, { makeSong(zebra), makeSong(apple), makeSong(mango), makeSong(apple2) });
     const QString path = env.path(u"all.txt"_s);
-    DelimitedText::saveDTTo(path, playlist);
+    saveDelimitedText(path, playlist);
     // Apple sorts before its duplicate (same keys, playlist order kept), so it stays, with its "1 of 3".
     EXPECT_EQ(readFileBytes(path), exportFixture("all-fields-sorted-deduplicated.txt"));
 
     // Without removal both apples remain; with the library's order the playlist order stays.
     env.store().setBool(false, prDTRemoveDupes);
-    EXPECT_EQ(DelimitedText::makeText(playlist).count(u'\n'), 4);
+    EXPECT_EQ(delimitedText(playlist).count(u'\n'), 4);
     env.store().setBool(true, priTunesOrdering);
     env.setFields({ u"Name"_s }, { u"Name"_s });
-    EXPECT_EQ(DelimitedText::makeText(playlist), u"Zebra\nApple\nMango\nApple\n"_s);
+    EXPECT_EQ(delimitedText(playlist), u"Zebra\nApple\nMango\nApple\n"_s);
     env.store().setBool(true, prDTRemoveDupes);
-    EXPECT_EQ(DelimitedText::makeText(playlist), u"Zebra\nApple\nMango\n"_s);
+    EXPECT_EQ(delimitedText(playlist), u"Zebra\nApple\nMango\n"_s);
 }
 
 TEST_F(DelimitedTextTest, LineBreaksInsideValuesBecomeSpaces)
@@ -276,7 +297,7 @@ TEST_F(DelimitedTextTest, LineBreaksInsideValuesBecomeSpaces)
     plain.artist = u"A|B \"quoted\""_s;
     plain.comments = u"\nends with a break\r"_s;
     const QString path = env.path(u"breaks.txt"_s);
-    DelimitedText::saveDTTo(path, Playlist(u"P"_s, { makeSong(plain), makeSong(live) }));
+    saveDelimitedText(path, Playlist(u"P"_s, { makeSong(plain), makeSong(live) }));
     EXPECT_EQ(readFileBytes(path), exportFixture("line-breaks.txt"));
 }
 
@@ -305,7 +326,7 @@ TEST_F(DelimitedTextTest, TabsInsideValuesBecomeSpacesOnlyBetweenTabs)
         env.store().setObject(QString::fromUtf8(c.encoding), prDTEncoding);
         setDelimiter(c.delimiter, false);
         const QString path = env.path(u"tabs.txt"_s);
-        DelimitedText::saveDTTo(path, playlist);
+        saveDelimitedText(path, playlist);
         EXPECT_EQ(readFileBytes(path), c.bytes);
     }
 }
@@ -417,7 +438,7 @@ TEST_F(DelimitedTextTest, CSVInEachEncoding)
         SCOPED_TRACE(c.encoding);
         env.store().setObject(QString::fromUtf8(c.encoding), prDTEncoding);
         const QString path = env.path(u"out.csv"_s);
-        DelimitedText::saveDTTo(path, playlist);
+        saveDelimitedText(path, playlist);
         EXPECT_EQ(readFileBytes(path), c.bytes);
     }
 }
@@ -439,9 +460,9 @@ TEST_F(DelimitedTextTest, ALongTextIsWrittenPieceByPieceAsItIsMade)
     for (const char *encoding : { "UTF-8", "Latin-1 (ISO 8859-1)", "ASCII" }) {
         SCOPED_TRACE(encoding);
         env.store().setObject(QString::fromUtf8(encoding), prDTEncoding);
-        const QString text = DelimitedText::makeText(playlist);
+        const QString text = delimitedText(playlist);
         ASSERT_GT(text.size(), 3 * (1 << 20));
-        DelimitedText::saveDTTo(path, playlist);
+        saveDelimitedText(path, playlist);
         const Common::Encoding as = QByteArrayView(encoding) == "UTF-8" ? Common::Encoding::UTF8
             : QByteArrayView(encoding) == "ASCII"                       ? Common::Encoding::ASCII
                                                                         : Common::Encoding::Latin1;
@@ -456,7 +477,7 @@ TEST_F(DelimitedTextTest, ALongTextIsWrittenPieceByPieceAsItIsMade)
     });
     const QByteArray earlier = readFileBytes(path);
     env.setFields({ u"Name"_s }, {});
-    DelimitedText::saveDTTo(path, playlist);
+    saveDelimitedText(path, playlist);
     FileManager::setSyncFunction(previous);
     EXPECT_EQ(readFileBytes(path), earlier);
     EXPECT_EQ(env.interaction().beeps, 1);
@@ -467,7 +488,7 @@ TEST_F(DelimitedTextTest, ALongTextIsWrittenPieceByPieceAsItIsMade)
 TEST_F(DelimitedTextTest, AnUnwritableTargetShowsTheWriteError)
 {
     env.setFields({ u"Name"_s }, {});
-    DelimitedText::saveDTTo(env.path(u"missing/target.txt"_s), Playlist(u"P"_s, { makeSong(intro()) }));
+    saveDelimitedText(env.path(u"missing/target.txt"_s), Playlist(u"P"_s, { makeSong(intro()) }));
     EXPECT_EQ(env.interaction().beeps, 1);
     EXPECT_EQ(env.interaction().alerts.size(), 1);
 }

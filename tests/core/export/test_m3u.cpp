@@ -25,7 +25,7 @@ TEST_F(M3UTest, WritesTwoLinesPerSong)
     EXPECT_EQ(kwStringMethods::convertToUTF8(M3U::makeText(playlist)), exportFixture("example.m3u"));
 
     const QString path = env.path(u"Set.m3u"_s);
-    M3U::saveM3UTo(path, playlist);
+    told(M3U::saveM3UTo(path, playlist, env.settings().words));
     EXPECT_EQ(readFileBytes(path), exportFixture("example.m3u"));
     EXPECT_TRUE(env.interaction().alerts.isEmpty());
 }
@@ -73,13 +73,14 @@ TEST_F(M3UTest, LineBreaksInsideValuesBecomeSpaces)
     const Playlist playlist(u"P"_s,
         { track(u"Live\r\nat the Hall"_s, 200, u"/Music/Live\n\rHall.mp3"_s),
             track(u"Plain, with comma"_s, 61, u"/Music/plain.mp3"_s) });
-    M3U::saveM3UTo(env.path(u"P.m3u"_s), playlist);
+    told(M3U::saveM3UTo(env.path(u"P.m3u"_s), playlist, env.settings().words));
     EXPECT_EQ(readFileBytes(env.path(u"P.m3u"_s)), exportFixture("line-breaks.m3u"));
 }
 
 TEST_F(M3UTest, AFailedWriteShowsTheWriteError)
 {
-    M3U::saveM3UTo(env.path(u"missing/P.m3u"_s), Playlist(u"P"_s, { track(u"a"_s, 1, u"/a"_s) }));
+    told(M3U::saveM3UTo(
+        env.path(u"missing/P.m3u"_s), Playlist(u"P"_s, { track(u"a"_s, 1, u"/a"_s) }), env.settings().words));
     EXPECT_EQ(env.interaction().beeps, 1);
     EXPECT_EQ(env.interaction().alerts.size(), 1);
 }

@@ -1,5 +1,6 @@
 #include "ExportTestSupport.h"
 #include "core/export/PlayerPlaylist.h"
+#include "core/flow/ExportFormat.h"
 #include "core/library/XMLAccessor.h"
 #include "core/text/kwStringMethods.h"
 
@@ -400,11 +401,15 @@ TEST_F(PlayerPlaylistTest, SamplePathsPlaylistWholeFile)
 
 TEST_F(PlayerPlaylistTest, AFailedWriteShowsTheWriteError)
 {
+    const Playlist playlist(u"P"_s, { track(u"a"_s, {}, 1, u"/a"_s) });
     PlayerPlaylistReport report;
-    PlayerPlaylist::savePlayerPlaylistTo(
-        env.path(u"missing/P.m3u"_s), Playlist(u"P"_s, { track(u"a"_s, {}, 1, u"/a"_s) }), {}, &report);
+    EXPECT_FALSE(PlayerPlaylist::savePlayerPlaylistTo(env.path(u"missing/P.m3u"_s), playlist, {}, &report));
+    // The export as the window and the command line run it: the write error, told.
+    const ExportResult result
+        = told(ExportFormat::forCommandLineName(u"m3u8")->save(env.path(u"missing/P.m3u"_s), playlist, env.settings()));
     EXPECT_EQ(env.interaction().alerts.size(), 1);
     EXPECT_EQ(report.written, 1);
+    EXPECT_EQ(result.summary, report.summary());
 }
 
 } // namespace

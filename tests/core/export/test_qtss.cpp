@@ -24,7 +24,7 @@ TEST_F(QTSSTest, WritesTheHeaderAndOneLinePerSong)
     EXPECT_EQ(kwStringMethods::convertToUTF8(QTSS::makeText(playlist)), exportFixture("example.playlist"));
 
     const QString path = env.path(u"Set.playlist"_s);
-    QTSS::saveQTSSTo(path, playlist);
+    told(QTSS::saveQTSSTo(path, playlist, env.settings().words));
     EXPECT_EQ(readFileBytes(path), exportFixture("example.playlist"));
     EXPECT_TRUE(env.interaction().alerts.isEmpty());
 }
@@ -59,13 +59,13 @@ TEST_F(QTSSTest, PathsAreWrittenUnchanged)
 TEST_F(QTSSTest, LineBreaksInsideLocationsBecomeSpaces)
 {
     const Playlist playlist(u"P"_s, { track(u"/Music/Live\r\nHall.mp3"_s, 4), track(u"/Music/say \"hi\"\r.mp3"_s, 0) });
-    QTSS::saveQTSSTo(env.path(u"P.playlist"_s), playlist);
+    told(QTSS::saveQTSSTo(env.path(u"P.playlist"_s), playlist, env.settings().words));
     EXPECT_EQ(readFileBytes(env.path(u"P.playlist"_s)), exportFixture("line-breaks.playlist"));
 }
 
 TEST_F(QTSSTest, AFailedWriteShowsTheWriteError)
 {
-    QTSS::saveQTSSTo(env.path(u"missing/P.playlist"_s), Playlist(u"P"_s, {}));
+    told(QTSS::saveQTSSTo(env.path(u"missing/P.playlist"_s), Playlist(u"P"_s, {}), env.settings().words));
     EXPECT_EQ(env.interaction().beeps, 1);
     EXPECT_EQ(env.interaction().alerts.size(), 1);
 }

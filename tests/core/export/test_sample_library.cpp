@@ -32,9 +32,9 @@ TEST_F(SampleLibraryTest, TangoNightInEveryTextFormat)
     const QString txt = env.path(u"Tango Night.txt"_s);
     const QString m3u = env.path(u"Tango Night.m3u"_s);
     const QString qtss = env.path(u"Tango Night.playlist"_s);
-    DelimitedText::saveDTTo(txt, *playlist);
-    M3U::saveM3UTo(m3u, *playlist);
-    QTSS::saveQTSSTo(qtss, *playlist);
+    saveDelimitedText(txt, *playlist);
+    told(M3U::saveM3UTo(m3u, *playlist, env.settings().words));
+    told(QTSS::saveQTSSTo(qtss, *playlist, env.settings().words));
 
     EXPECT_EQ(readFileBytes(txt), exportFixture("sample-tango-night.txt"));
     EXPECT_EQ(readFileBytes(m3u), exportFixture("sample-tango-night.m3u"));

@@ -1,32 +1,14 @@
 #include "core/fields/FieldVocabulary.h"
 #include "core/platform/Localization.h"
-#include "support/TestSupport.h"
+#include "core/text/Words.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Installs a string table for the test's length.
-class TableScope
+TEST(FieldVocabulary, TitlesAreWordsAndEveryKeyNamesItsFieldExactly)
 {
-public:
-    explicit TableScope(const QHash<QString, QString> &table)
-        : m_previous(Localization::setTable(table))
-    {
-    }
-    ~TableScope() { Localization::setTable(m_previous); }
-
-private:
-    QHash<QString, QString> m_previous;
-};
-
-} // namespace
-
-TEST(FieldVocabulary, TitlesAreWordsAndEveryTitleKeyStillNamesItsField)
-{
-    CoreEnvironment env;
+    const Words english(Localization::tableFor(u"en"_s));
     const std::pair<Field, QString> words[] = {
         { Field::SampleRate, u"Sample Rate"_s },
         { Field::BitRate, u"Bit Rate"_s },
@@ -36,45 +18,26 @@ TEST(FieldVocabulary, TitlesAreWordsAndEveryTitleKeyStillNamesItsField)
         { Field::BPM, u"BPM"_s },
     };
     for (const auto &[field, word] : words)
-        EXPECT_EQ(FieldVocabulary::title(field), word);
+        EXPECT_EQ(FieldVocabulary::title(field, english), word);
 
     for (const std::span<const Field> order : { FieldVocabulary::sortOrder(), FieldVocabulary::compareOrder(),
              FieldVocabulary::exportOrder(), FieldVocabulary::htmlOrder() }) {
         for (const Field field : order) {
             const FieldInfo &info = FieldVocabulary::info(field);
-            EXPECT_EQ(FieldVocabulary::fieldForTitle(FieldVocabulary::title(field), order), field);
-            EXPECT_EQ(FieldVocabulary::fieldForTitle(QString(info.titleKey), order), field) << info.titleKey.data();
+            EXPECT_EQ(FieldVocabulary::fieldForKey(QString(info.titleKey), order), field) << info.titleKey.data();
         }
     }
-}
-
-TEST(FieldVocabulary, LookupPrefersTheTitleOverAnotherFieldsKey)
-{
-    CoreEnvironment env;
-    // "Name" is Kind's title here and Name's key: the title counts first.
-    TableScope table({ { u"Name"_s, u"Titel"_s }, { u"Kind"_s, u"Name"_s }, { u"SampleRate"_s, u"Abtastrate"_s } });
+    // A title is no key: exports resolve keys only, whatever language the titles were in.
     const std::span<const Field> order = FieldVocabulary::compareOrder();
-    struct Case
-    {
-        QString title;
-        std::optional<Field> field;
-    };
-    const Case cases[] = {
-        { u"Name"_s, Field::Kind },
-        { u"Titel"_s, Field::Name },
-        { u"Abtastrate"_s, Field::SampleRate },
-        { u"SampleRate"_s, Field::SampleRate },
-        { u"Kind"_s, Field::Kind },
-        { u"samplerate"_s, std::nullopt },
-        { u"Sample Rate"_s, std::nullopt },
-        { QString(), std::nullopt },
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(FieldVocabulary::fieldForTitle(c.title, order), c.field) << c.title.toStdString();
+    for (const QString &text : { u"Sample Rate"_s, u"Abtastrate"_s, u"samplerate"_s, QString() })
+        EXPECT_EQ(FieldVocabulary::fieldForKey(text, order), std::nullopt) << text.toStdString();
+    EXPECT_EQ(FieldVocabulary::resolveKeys({ u"SampleRate"_s, u"Titel"_s, u"Name"_s }, order),
+        (QList<std::optional<Field>> { Field::SampleRate, std::nullopt, Field::Name }));
+    // "Disc Count" is no delimited text column.
+    EXPECT_EQ(FieldVocabulary::fieldForKey(u"Disc Count"_s, FieldVocabulary::exportOrder()), std::nullopt);
 
-    const QList<std::optional<Field>> resolved
-        = FieldVocabulary::resolveTitles({ u"SampleRate"_s, u"Titel"_s, u"nothing"_s }, order);
-    EXPECT_EQ(resolved, (QList<std::optional<Field>> { Field::SampleRate, Field::Name, std::nullopt }));
-    // "Disc Count" is no delimited text column, by key or by title.
-    EXPECT_EQ(FieldVocabulary::fieldForTitle(u"Disc Count"_s, FieldVocabulary::exportOrder()), std::nullopt);
+    // An entry that names no field shows as it stands; a key shows its title in the words given.
+    const Words german(Localization::tableFor(u"de"_s));
+    EXPECT_EQ(FieldVocabulary::titleOf(u"SampleRate"_s, german), u"Abtastrate"_s);
+    EXPECT_EQ(FieldVocabulary::titleOf(u"Comment Field"_s, german), u"Comment Field"_s);
 }

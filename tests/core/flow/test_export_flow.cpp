@@ -66,7 +66,7 @@ TEST(ExportFlowTest, FinishingStoresTheFolderEvenWithoutAPlaylist)
     const XMLAccessor library(env.path(u"no library.xml"_s));
     const QString chosen = env.path(u"out/gone.m3u"_s);
 
-    EXPECT_FALSE(ExportFlow::finishExport(library, u"No such playlist"_s, ExportFlow::M3UTab, false, chosen));
+    EXPECT_FALSE(ExportFlow::finishExport(library, u"No such playlist"_s, ExportFlow::M3UTab, env.settings(), chosen));
     EXPECT_EQ(env.store().stringForKey(QString(prLastSaveDir)), env.path(u"out"_s));
     EXPECT_FALSE(QFile::exists(chosen));
     EXPECT_TRUE(env.interaction().alerts.isEmpty()) << "a vanished playlist ends the export silently";
@@ -196,7 +196,7 @@ TEST(ExportFlowTest, TheDelimitedTextIsNamedAfterItsDelimiter)
         EXPECT_EQ(request.proposedName, u"a"_s + dotted);
         EXPECT_EQ(request.requiredExtension, QLatin1StringView(extension));
         // The short form writes what its preset makes of the same row; the other tabs never change.
-        EXPECT_EQ(csv->fileExtension(), QLatin1StringView(extension));
+        EXPECT_EQ(csv->fileExtension(env.settings()), QLatin1StringView(extension));
         EXPECT_EQ(ExportFlow::extensionForTab(ExportFlow::M3UTab), u"m3u"_s);
     }
 }
@@ -282,10 +282,10 @@ TEST(ExportFlowTest, FinishingWritesTheFormatOfTheTab)
         SCOPED_TRACE(c.tab);
         const QString chosen = env.path(u"out/Downloaded."_s + ExportFlow::extensionForTab(c.tab));
         ASSERT_TRUE(QDir().mkpath(env.path(u"out"_s)));
-        EXPECT_TRUE(ExportFlow::finishExport(library, u"Downloaded"_s, c.tab, false, chosen));
+        EXPECT_TRUE(ExportFlow::finishExport(library, u"Downloaded"_s, c.tab, env.settings(), chosen));
         EXPECT_TRUE(readFileBytes(chosen).startsWith(c.start)) << readFileBytes(chosen).left(80).toStdString();
     }
-    EXPECT_FALSE(ExportFlow::finishExport(library, u"Downloaded"_s, 5, false, env.path(u"out/x"_s)));
+    EXPECT_FALSE(ExportFlow::finishExport(library, u"Downloaded"_s, 5, env.settings(), env.path(u"out/x"_s)));
     EXPECT_TRUE(env.interaction().alerts.isEmpty());
 }
 

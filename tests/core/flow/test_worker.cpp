@@ -194,54 +194,6 @@ TEST_F(WorkerTest, WhatARequestHoldsAndAStaleAnswerAreLetGoOfOnTheWorkersThread)
     }
 }
 
-TEST_F(WorkerTest, AnExportsSettingsChoicesAndAlertsAreItsOwnWhileTheWindowGoesOn)
-{
-    // The way the window hands an export over: a snapshot of the store, a copy of the choices, and its
-    // questions asked on the window's thread.
-    UserDefaults &store = m_env.store();
-    store.setObject(u"before"_s, u"HTMLHeader"_s);
-    m_env.setFields({ u"Name"_s }, { u"Name"_s });
-    m_env.interaction().alertAnswers = { UserInteraction::AlertButton::Alternate };
-    Worker worker;
-    struct Seen
-    {
-        QString header;
-        QStringList fields;
-        UserInteraction::AlertButton pressed = UserInteraction::AlertButton::Default;
-    };
-    std::optional<Seen> seen;
-    worker.submit(
-        [snapshot = std::shared_ptr<UserDefaults>(store.snapshot()), choices = m_env.choices(),
-            interaction = std::make_shared<QueuedInteraction>(UserInteraction::current(), worker.callContext()),
-            gate = m_gate]() mutable {
-            const ScopedThreadGlobals globals(*snapshot, *interaction, &choices);
-            while (!gate->load())
-                QThread::msleep(1);
-            Seen s;
-            s.header = UserDefaults::standardUserDefaults().stringForKey(u"HTMLHeader"_s);
-            s.fields = ExportChoices::getMain()->getFieldOrder();
-            s.pressed = UserInteraction::current().runCriticalAlert(u"Title"_s, u"Text"_s, u"OK"_s, u"Other"_s);
-            UserDefaults::standardUserDefaults().setObject(u"from the work"_s, u"HTMLHeader"_s);
-            return s;
-        },
-        [&](const Seen &s) { seen = s; });
-    // The window's own changes meanwhile.
-    store.setObject(u"after"_s, u"HTMLHeader"_s);
-    m_env.choices().getFieldOrder().append(u"Artist"_s);
-    open();
-    settle(worker);
-
-    ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->header, u"before"_s);
-    EXPECT_EQ(seen->fields, QStringList { u"Name"_s });
-    EXPECT_EQ(seen->pressed, UserInteraction::AlertButton::Alternate);
-    ASSERT_EQ(m_env.interaction().alerts.size(), 1);
-    EXPECT_EQ(m_env.interaction().alerts[0].message, u"Text"_s);
-    EXPECT_EQ(store.stringForKey(u"HTMLHeader"_s), u"after"_s) << "the work's writes stay in its snapshot";
-    EXPECT_EQ(&UserDefaults::standardUserDefaults(), &store);
-    EXPECT_EQ(ExportChoices::getMain(), &m_env.choices());
-}
-
 TEST_F(WorkerTest, TheEndWaitsForTheRequestRunningAndAnswersWhatItAsks)
 {
     std::atomic<bool> ended = false;

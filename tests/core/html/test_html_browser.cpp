@@ -228,7 +228,7 @@ TEST_F(HTMLBrowserTest, SongBasedPagesWithLinks)
     QDir().mkpath(folder);
     const QString chosen = folder + u"/Live: Mix #1 100%.html"_s;
 
-    HTML::saveHTMLTo(chosen, Playlist(name, songs), false);
+    saveHTML(chosen, Playlist(name, songs), false);
     ASSERT_TRUE(env.interaction().alerts.isEmpty());
     const QStringList paths = HTML::pagePaths(chosen, 3);
     ASSERT_EQ(folderEntries(folder).size(), 3);
@@ -275,7 +275,7 @@ TEST_F(HTMLBrowserTest, AlbumBasedPages)
     const QString name = u"Albums & <more>"_s;
     const QString chosen = work.filePath(u"Albums.html"_s);
 
-    HTML::saveHTMLTo(chosen, Playlist(name, songs), true);
+    saveHTML(chosen, Playlist(name, songs), true);
     ASSERT_TRUE(env.interaction().alerts.isEmpty());
     const QStringList paths = HTML::pagePaths(chosen, 3);
 

@@ -56,8 +56,8 @@ class GermanPagesTest : public HTMLTest
 TEST_F(GermanPagesTest, SongPagesShowGermanTitlesAndWords)
 {
     Localization::setTable(tableFor(QLocale(QLocale::German, QLocale::Germany)));
-    // As the sheet offers them: the German titles.
-    setFields({ u"Titel"_s, u"Interpret"_s, u"Dauer"_s, u"Abtastrate"_s });
+    // The sheet shows them as "Titel", "Interpret", "Dauer", "Abtastrate"; the lists hold the fields' keys.
+    setFields({ u"Name"_s, u"Artist"_s, u"Time"_s, u"SampleRate"_s });
     set(Preferences::priTunesOrdering, true);
     set(Preferences::prHTMLMaxSongsPerFile, 2);
     const Playlist playlist(u"Mix"_s,
@@ -67,7 +67,7 @@ TEST_F(GermanPagesTest, SongPagesShowGermanTitlesAndWords)
 
     const QString dir = env.path(u"out"_s);
     QDir().mkpath(dir);
-    HTML::saveHTMLTo(dir + u"/Mix.html"_s, playlist, false);
+    saveHTML(dir + u"/Mix.html"_s, playlist, false);
     EXPECT_TRUE(env.interaction().alerts.isEmpty());
     ASSERT_EQ(folderEntries(dir), (QStringList { u"Mix.html"_s, u"Mix2.html"_s }));
 

@@ -95,7 +95,7 @@ TEST_F(HTMLLinkTest, NameCellForEachPathCombination)
         set(Preferences::prWebServerPath, c.webServerPath);
         set(Preferences::prMusicFolderPath, c.musicFolder);
         const SongPtr song = makeSong({ .name = c.name, .location = c.location });
-        EXPECT_EQ(str(HTML::getSongNameLinkedIfNecessary(*song)), str(c.expected));
+        EXPECT_EQ(str(HTML::getSongNameLinkedIfNecessary(*song, env.settings().html)), str(c.expected));
     }
 }
 
@@ -109,7 +109,7 @@ TEST_F(HTMLLinkTest, CountingAgreesWithTheNameCells)
         set(Preferences::prMusicFolderPath, c.musicFolder);
         const SongPtr song = makeSong({ .name = c.name, .location = c.location });
         const bool linked = c.expected.startsWith("<a href="_L1);
-        EXPECT_EQ(HTMLLinks::read().getsLink(*song), linked);
+        EXPECT_EQ(HTMLLinks::of(env.settings().html).getsLink(*song), linked);
         // Counting assumes links on, whatever the setting and the server path.
         const bool linkedWhenOn = c.linksOn ? linked : c.location.startsWith(c.musicFolder + u'/');
         EXPECT_EQ(HTMLLinks::countLinked({ song }, c.musicFolder), linkedWhenOn ? 1 : 0);

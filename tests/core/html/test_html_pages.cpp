@@ -56,20 +56,20 @@ TEST_F(HTMLPagesTest, PageCountRule)
         SCOPED_TRACE(testing::Message() << c.items << " items, limit " << c.limit);
         set(Preferences::prHTMLMaxSongsPerFile, c.limit);
         set(Preferences::prHTMLMaxAlbumsPerFile, 0);
-        EXPECT_EQ(HTML::filesNeededSongs(c.items), c.pages);
-        EXPECT_EQ(HTML::filesNeededAlbums(c.items), c.items > 0 ? 1 : 0);
+        EXPECT_EQ(HTML::filesNeededSongs(c.items, env.settings().html.maxSongsPerFile), c.pages);
+        EXPECT_EQ(HTML::filesNeededAlbums(c.items, env.settings().html.maxAlbumsPerFile), c.items > 0 ? 1 : 0);
         set(Preferences::prHTMLMaxAlbumsPerFile, c.limit);
-        EXPECT_EQ(HTML::filesNeededAlbums(c.items), c.pages);
+        EXPECT_EQ(HTML::filesNeededAlbums(c.items, env.settings().html.maxAlbumsPerFile), c.pages);
     }
 }
 
 TEST_F(HTMLPagesTest, TotalsTruncateEachSongBeforeTheSum)
 {
-    EXPECT_EQ(str(HTML::getTotalTimeForSongsAsString({})), "0 seconds");
-    EXPECT_EQ(str(HTML::getTotalFileSizeForSongsAsString({})), "0 K");
+    EXPECT_EQ(str(HTML::getTotalTimeForSongsAsString({}, env.settings().words)), "0 seconds");
+    EXPECT_EQ(str(HTML::getTotalFileSizeForSongsAsString({}, env.settings().words)), "0 K");
     const SongList songs = { makeSong({ .time = 30, .size = 1536 }), makeSong({ .time = 60, .size = 1536 }) };
-    EXPECT_EQ(str(HTML::getTotalTimeForSongsAsString(songs)), "1.5 minutes");
-    EXPECT_EQ(str(HTML::getTotalFileSizeForSongsAsString(songs)), "2 K");
+    EXPECT_EQ(str(HTML::getTotalTimeForSongsAsString(songs, env.settings().words)), "1.5 minutes");
+    EXPECT_EQ(str(HTML::getTotalFileSizeForSongsAsString(songs, env.settings().words)), "2 K");
 }
 
 // Whole pages of a small song-based set: rows split 2 + 1, numbers continuing, links, stars, the raw header.
@@ -106,7 +106,7 @@ TEST_F(HTMLPagesTest, SongBasedPagesMatchFixtures)
 
     const QString dir = env.path(u"out"_s);
     QDir().mkpath(dir);
-    HTML::saveHTMLTo(dir + u"/Mix.html"_s, playlist, false);
+    saveHTML(dir + u"/Mix.html"_s, playlist, false);
 
     EXPECT_TRUE(env.interaction().alerts.isEmpty());
     EXPECT_EQ(folderEntries(dir), (QStringList { u"Mix.html"_s, u"Mix2.html"_s }));
@@ -153,7 +153,7 @@ TEST_F(HTMLPagesTest, AlbumBasedPagesMatchFixtures)
 
     const QString dir = env.path(u"out"_s);
     QDir().mkpath(dir);
-    HTML::saveHTMLTo(dir + u"/Albums.html"_s, playlist, true);
+    saveHTML(dir + u"/Albums.html"_s, playlist, true);
 
     EXPECT_TRUE(env.interaction().alerts.isEmpty());
     EXPECT_EQ(folderEntries(dir), (QStringList { u"Albums.html"_s, u"Albums2.html"_s }));
@@ -207,7 +207,7 @@ TEST_F(HTMLPagesTest, CellOfEachField)
         SCOPED_TRACE(str(c.title));
         setFields({ c.title });
         set(Preferences::prHTMLUseStars, c.stars);
-        const QStringList rows = HTML::getFileCenter({ makeSong(c.song) });
+        const QStringList rows = fileCenter({ makeSong(c.song) });
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(str(rows[0]), str(u"<tr class=\"alt\"><td>"_s + c.cell + u"</td></tr>\n"_s));
     }
@@ -216,7 +216,7 @@ TEST_F(HTMLPagesTest, CellOfEachField)
 TEST_F(HTMLPagesTest, RowWithNumberAndEscapedArtist)
 {
     setFields({ u"Name"_s, u"Artist"_s, u"Time"_s });
-    const QStringList rows = HTML::getFileCenter(
+    const QStringList rows = fileCenter(
         { makeSong({ .artist = u"A & B"_s, .name = u"Intro"_s, .time = 65 }), makeSong({ .name = u"Two"_s }) });
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(str(rows[0]), "<tr class=\"alt\"><td>1.</td><td>Intro</td><td>A &amp; B</td><td>1:05</td></tr>\n");
@@ -227,8 +227,7 @@ TEST_F(HTMLPagesTest, RowsSplitOverPagesKeepNumbersAndClasses)
 {
     setFields({ u"Name"_s });
     set(Preferences::prHTMLMaxSongsPerFile, 25);
-    const QStringList pages
-        = HTML::makeExportStrings(numberedSongs(30), { u"/s/Mix.html"_s, u"/s/Mix2.html"_s }, u"P"_s);
+    const QStringList pages = songPages(numberedSongs(30), { u"/s/Mix.html"_s, u"/s/Mix2.html"_s }, u"P"_s);
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(count(pages[0], u"<tr class="_s), 25);
     EXPECT_EQ(count(pages[1], u"<tr class="_s), 5);
@@ -237,7 +236,7 @@ TEST_F(HTMLPagesTest, RowsSplitOverPagesKeepNumbersAndClasses)
     // The footer counts the whole list on every page.
     for (const QString &page : pages)
         EXPECT_TRUE(page.contains(u"P: 30 songs, 7.7 minutes, 0 K</font>"_s));
-    EXPECT_TRUE(HTML::makeExportStrings({}, { u"/s/Mix.html"_s }, u"P"_s).isEmpty());
+    EXPECT_TRUE(songPages({}, { u"/s/Mix.html"_s }, u"P"_s).isEmpty());
 }
 
 TEST_F(HTMLPagesTest, NavigationOfTheMiddlePage)
@@ -245,7 +244,7 @@ TEST_F(HTMLPagesTest, NavigationOfTheMiddlePage)
     setFields({ u"Name"_s });
     set(Preferences::prHTMLMaxSongsPerFile, 1);
     const QStringList pages
-        = HTML::makeExportStrings(numberedSongs(3), { u"/s/Mix.html"_s, u"/s/Mix2.html"_s, u"/s/Mix3.html"_s }, u"P"_s);
+        = songPages(numberedSongs(3), { u"/s/Mix.html"_s, u"/s/Mix2.html"_s, u"/s/Mix3.html"_s }, u"P"_s);
     ASSERT_EQ(pages.size(), 3);
     const QString nav = u"<tr><td><p align=\"center\">Page: <a href=\"Mix.html\">1</a> | 2 | "
                         "<a href=\"Mix3.html\">3</a></p></td></tr>\n"_s;
@@ -253,7 +252,7 @@ TEST_F(HTMLPagesTest, NavigationOfTheMiddlePage)
     EXPECT_TRUE(pages[1].contains(u"Page: 2/3</td></tr>"_s));
 
     set(Preferences::prHTMLMaxSongsPerFile, 0);
-    const QStringList single = HTML::makeExportStrings(numberedSongs(3), { u"/s/Mix.html"_s }, u"P"_s);
+    const QStringList single = songPages(numberedSongs(3), { u"/s/Mix.html"_s }, u"P"_s);
     ASSERT_EQ(single.size(), 1);
     EXPECT_FALSE(single[0].contains(u"<p align=\"center\">Page"_s));
     EXPECT_TRUE(single[0].contains(u"Page: 1/1</td></tr>"_s));
@@ -284,14 +283,14 @@ TEST_F(HTMLPagesTest, ColumnSpansAndHeaderRow)
         setFields(c.fields);
         set(Preferences::prHTMLShouldNumberRows, c.numbers);
         set(Preferences::prHTMLHeader, c.header);
-        const QStringList pages = HTML::makeExportStrings(numberedSongs(2), { u"/a.html"_s, u"/a2.html"_s }, u"P"_s);
+        const QStringList pages = songPages(numberedSongs(2), { u"/a.html"_s, u"/a2.html"_s }, u"P"_s);
         ASSERT_EQ(pages.size(), 2);
         EXPECT_TRUE(pages[0].contains(c.titleStart));
         EXPECT_TRUE(pages[0].contains(u"</td></tr>"_s + c.headerRow));
         EXPECT_EQ(count(pages[0], c.navStart), 2);
     }
     set(Preferences::prHTMLHeader, QString());
-    const QStringList pages = HTML::makeExportStrings(numberedSongs(1), { u"/a.html"_s }, u"P"_s);
+    const QStringList pages = songPages(numberedSongs(1), { u"/a.html"_s }, u"P"_s);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(u"Page: 1/1</td></tr><tr><td><b><i>#"_s));
 }
@@ -318,11 +317,11 @@ TEST_F(HTMLPagesTest, LibraryTextsAreEscapedOnBothPageKinds)
     const Playlist playlist(evil, { song, song });
     const QStringList paths = { u"/s/R&B \"1\".html"_s, u"/s/R&B \"1\"2.html"_s };
 
-    const QStringList songPages = HTML::makeExportStrings(playlist.getSongs(), paths, playlist.getName());
-    const QStringList albumPages = HTML::makeAlbumBasedExportStrings(playlist, paths);
-    ASSERT_EQ(songPages.size(), 2);
-    ASSERT_EQ(albumPages.size(), 1);
-    for (const QString &page : songPages + albumPages) {
+    const QStringList songSet = songPages(playlist.getSongs(), paths, playlist.getName());
+    const QStringList albumSet = albumPages(playlist, paths);
+    ASSERT_EQ(songSet.size(), 2);
+    ASSERT_EQ(albumSet.size(), 1);
+    for (const QString &page : songSet + albumSet) {
         EXPECT_FALSE(page.contains(u"<script"_s));
         EXPECT_TRUE(page.contains(u"<em>mine</em>"_s));
         EXPECT_TRUE(page.contains(u"<title>"_s + shown + u"</title>"_s));
@@ -330,12 +329,12 @@ TEST_F(HTMLPagesTest, LibraryTextsAreEscapedOnBothPageKinds)
         EXPECT_TRUE(page.contains(u"<font size=\"-1\">"_s + shown + u": 2 songs"_s));
         EXPECT_TRUE(page.contains(u"<a href=\"/"_s + shown + u"\">"_s + shown + u"</a>"_s));
     }
-    EXPECT_TRUE(songPages[0].contains(u"<td><b><i>"_s + shown + u"</i></b></td>"_s));
-    EXPECT_EQ(count(songPages[0], u"<td>"_s + shown + u"</td>"_s), 4); // artist, album, genre, comments
-    EXPECT_TRUE(songPages[0].contains(u"<td>/M/"_s + shown + u"</td>"_s));
-    EXPECT_TRUE(songPages[0].contains(u"<a href=\"R&amp;B &quot;1&quot;2.html\">2</a>"_s));
-    EXPECT_TRUE(songPages[1].contains(u"<a href=\"R&amp;B &quot;1&quot;.html\">1</a>"_s));
-    const QString &album = albumPages[0];
+    EXPECT_TRUE(songSet[0].contains(u"<td><b><i>"_s + shown + u"</i></b></td>"_s));
+    EXPECT_EQ(count(songSet[0], u"<td>"_s + shown + u"</td>"_s), 4); // artist, album, genre, comments
+    EXPECT_TRUE(songSet[0].contains(u"<td>/M/"_s + shown + u"</td>"_s));
+    EXPECT_TRUE(songSet[0].contains(u"<a href=\"R&amp;B &quot;1&quot;2.html\">2</a>"_s));
+    EXPECT_TRUE(songSet[1].contains(u"<a href=\"R&amp;B &quot;1&quot;.html\">1</a>"_s));
+    const QString &album = albumSet[0];
     EXPECT_TRUE(album.contains(u"<b><font size=\"+1\">"_s + shown + u"</font></b>\n<br><b>"_s + shown
         + u"</b>\n<br><i>1999, "_s + shown + u"</i>"_s));
 }
@@ -347,7 +346,7 @@ TEST_F(HTMLPagesTest, NavigationLinksEncodeUrlDelimitersInFileNames)
     setFields({ u"Name"_s });
     set(Preferences::prHTMLMaxSongsPerFile, 1);
     const QStringList paths = { u"/s/ Live: #1 100%?\\.html"_s, u"/s/ Live: #1 100%?\\2.html"_s, u"/s/My Mix3.html"_s };
-    const QStringList pages = HTML::makeExportStrings(numberedSongs(3), paths, u"P"_s);
+    const QStringList pages = songPages(numberedSongs(3), paths, u"P"_s);
     ASSERT_EQ(pages.size(), 3);
     EXPECT_TRUE(pages[2].contains(u"<a href=\"%20Live%3A %231 100%25%3F%5C.html\">1</a>"_s));
     EXPECT_TRUE(pages[2].contains(u"<a href=\"%20Live%3A %231 100%25%3F%5C2.html\">2</a>"_s));
@@ -383,7 +382,7 @@ TEST_F(HTMLPagesTest, AlbumBlocksPerPageAndYearGenre)
 
     set(Preferences::prHTMLMaxAlbumsPerFile, 3);
     const QStringList paths = HTML::pagePaths(u"/s/A.html"_s, 3);
-    const QStringList pages = HTML::makeAlbumBasedExportStrings(playlist, paths);
+    const QStringList pages = albumPages(playlist, paths);
     ASSERT_EQ(pages.size(), 3);
     EXPECT_EQ(count(pages[0], u"border=\"1\""_s), 3);
     EXPECT_EQ(count(pages[1], u"border=\"1\""_s), 3);
@@ -404,14 +403,14 @@ TEST_F(HTMLPagesTest, AlbumBlocksPerPageAndYearGenre)
     EXPECT_TRUE(pages[2].contains(u"<td class=\"alt\"></td>\n<td class=\"alt\" width=\"100%\"></td>"_s));
 
     set(Preferences::prHTMLMaxAlbumsPerFile, 0);
-    const QStringList one = HTML::makeAlbumBasedExportStrings(playlist, paths);
+    const QStringList one = albumPages(playlist, paths);
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(count(one[0], u"border=\"1\""_s), 7);
     EXPECT_TRUE(one[0].contains(u"<td align=\"right\">Page: 1/1</td></tr>"_s));
     EXPECT_FALSE(one[0].contains(u"<p align=\"center\">Page"_s));
 
     const Playlist noAlbums(u"P"_s, { makeSong({ .name = u"x"_s }) });
-    EXPECT_TRUE(HTML::makeAlbumBasedExportStrings(noAlbums, paths).isEmpty());
+    EXPECT_TRUE(albumPages(noAlbums, paths).isEmpty());
 }
 
 } // namespace

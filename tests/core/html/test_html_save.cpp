@@ -56,12 +56,12 @@ TEST_F(HTMLSaveTest, WritesEveryPageInUtf8)
 {
     set(Preferences::prHTMLMaxSongsPerFile, 2);
     const Playlist playlist(u"Caf\u00e9 \u6771\u4eac \U0001F3B5"_s, songsNamed(5));
-    HTML::saveHTMLTo(file(u"Mix.html"_s), playlist, false);
+    saveHTML(file(u"Mix.html"_s), playlist, false);
 
     EXPECT_TRUE(env.interaction().alerts.isEmpty());
     ASSERT_EQ(folderEntries(dir), (QStringList { u"Mix.html"_s, u"Mix2.html"_s, u"Mix3.html"_s }));
     const QStringList expected
-        = HTML::makeExportStrings(playlist.getSongs(), HTML::pagePaths(file(u"Mix.html"_s), 3), playlist.getName());
+        = songPages(playlist.getSongs(), HTML::pagePaths(file(u"Mix.html"_s), 3), playlist.getName());
     ASSERT_EQ(expected.size(), 3);
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
@@ -74,7 +74,7 @@ TEST_F(HTMLSaveTest, WritesEveryPageInUtf8)
 TEST_F(HTMLSaveTest, ReplacesTheChosenFileWithoutAsking)
 {
     writeFileBytes(file(u"Mix.html"_s), "old");
-    HTML::saveHTMLTo(file(u"Mix.html"_s), Playlist(u"P"_s, songsNamed(2)), false);
+    saveHTML(file(u"Mix.html"_s), Playlist(u"P"_s, songsNamed(2)), false);
     EXPECT_TRUE(env.interaction().alerts.isEmpty());
     EXPECT_TRUE(readFileBytes(file(u"Mix.html"_s)).startsWith("<!DOCTYPE"));
 }
@@ -82,7 +82,7 @@ TEST_F(HTMLSaveTest, ReplacesTheChosenFileWithoutAsking)
 TEST_F(HTMLSaveTest, SeventyFivePagesAreWritten)
 {
     set(Preferences::prHTMLMaxSongsPerFile, 10);
-    HTML::saveHTMLTo(file(u"Mix.html"_s), Playlist(u"P"_s, songsNamed(750)), false);
+    saveHTML(file(u"Mix.html"_s), Playlist(u"P"_s, songsNamed(750)), false);
     EXPECT_TRUE(env.interaction().alerts.isEmpty());
     const QStringList entries = folderEntries(dir);
     EXPECT_EQ(entries.size(), 75);
@@ -142,7 +142,7 @@ TEST_F(HTMLSaveTest, RefusalsWriteNothing)
             QDir().mkpath(file(u"Mix2.html"_s));
         const QStringList before = folderEntries(dir);
 
-        HTML::saveHTMLTo(file(u"Mix.html"_s), c.playlist, c.albumBased);
+        saveHTML(file(u"Mix.html"_s), c.playlist, c.albumBased);
 
         EXPECT_EQ(folderEntries(dir), before);
         for (const QString &name : c.existingFiles)
@@ -163,7 +163,7 @@ TEST_F(HTMLSaveTest, RefusalsWriteNothing)
 
 TEST_F(HTMLSaveTest, WriteFailureShowsTheWriteError)
 {
-    HTML::saveHTMLTo(file(u"missing folder/Mix.html"_s), Playlist(u"P"_s, songsNamed(2)), false);
+    saveHTML(file(u"missing folder/Mix.html"_s), Playlist(u"P"_s, songsNamed(2)), false);
     EXPECT_EQ(env.interaction().beeps, 1);
     ASSERT_EQ(env.interaction().alerts.size(), 1);
     EXPECT_EQ(str(env.interaction().alerts.first().title), str(loc("WriteErrorTitle")));
@@ -191,7 +191,7 @@ TEST_F(HTMLSaveTest, APageNameThatDoesNotFitWritesNothing)
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
         env.interaction().alerts.clear();
-        HTML::saveHTMLTo(file(c.stem + u".html"_s), Playlist(u"P"_s, songsNamed(c.songs)), false);
+        saveHTML(file(c.stem + u".html"_s), Playlist(u"P"_s, songsNamed(c.songs)), false);
         if (c.written) {
             EXPECT_TRUE(env.interaction().alerts.isEmpty());
             EXPECT_EQ(folderEntries(dir).size(), c.songs);
@@ -207,7 +207,7 @@ TEST_F(HTMLSaveTest, ADanglingLinkInPlaceOfAFurtherPageIsRefused)
 {
     set(Preferences::prHTMLMaxSongsPerFile, 1);
     ASSERT_TRUE(QFile::link(env.path(u"ghost.html"_s), file(u"Mix2.html"_s)));
-    HTML::saveHTMLTo(file(u"Mix.html"_s), Playlist(u"P"_s, songsNamed(2)), false);
+    saveHTML(file(u"Mix.html"_s), Playlist(u"P"_s, songsNamed(2)), false);
     ASSERT_EQ(env.interaction().alerts.size(), 1);
     EXPECT_EQ(str(env.interaction().alerts.first().title), str(loc("FileExistsErrorTitle")));
     EXPECT_FALSE(QFileInfo::exists(env.path(u"ghost.html"_s)));
@@ -225,7 +225,7 @@ TEST_F(HTMLSaveTest, DuplicatesAndOrderOfTheSongList)
     set(Preferences::prHTMLShouldNumberRows, false);
     set(Preferences::prHTMLRemoveDupes, true);
     const auto rowsOf = [&](bool albumBased) {
-        HTML::saveHTMLTo(file(u"Mix.html"_s), playlist, albumBased);
+        saveHTML(file(u"Mix.html"_s), playlist, albumBased);
         const QString page = QString::fromUtf8(readFileBytes(file(u"Mix.html"_s)));
         QStringList names;
         const QString open = albumBased ? u"width=\"100%\">"_s : u"\"><td>"_s;

@@ -70,9 +70,9 @@ TEST(Ordering, ContractTitleByTitle)
         SCOPED_TRACE(c.title);
         env.setFields({}, { QString::fromLatin1(c.title) });
         const Song a(c.first), b(c.second);
-        EXPECT_EQ(a.mainSort(b), -1);
-        EXPECT_EQ(b.mainSort(a), 1);
-        EXPECT_EQ(a.mainSort(a), 0);
+        EXPECT_EQ(a.mainSort(b, env.settings().fields.sort), -1);
+        EXPECT_EQ(b.mainSort(a, env.settings().fields.sort), 1);
+        EXPECT_EQ(a.mainSort(a, env.settings().fields.sort), 0);
         EXPECT_TRUE(a.compareField(QString::fromLatin1(c.title), a));
         EXPECT_FALSE(a.compareField(QString::fromLatin1(c.title), b));
     }
@@ -90,12 +90,13 @@ TEST(Ordering, LaterTitlesDecideOnlyOnExactlyEqualValues)
     v.artist = u"Abba"_s;
     const SongPtr abba = named(u"z"_s, v);
 
-    EXPECT_EQ(b1->mainSort(*b2), -1); // same artist: by name, the unknown title skipped
-    EXPECT_EQ(upper->mainSort(*b2), 0); // artists differ only in case: the same, names never consulted
-    EXPECT_EQ(abba->mainSort(*b1), -1);
+    EXPECT_EQ(b1->mainSort(*b2, env.settings().fields.sort), -1); // same artist: by name, the unknown title skipped
+    EXPECT_EQ(upper->mainSort(*b2, env.settings().fields.sort),
+        0); // artists differ only in case: the same, names never consulted
+    EXPECT_EQ(abba->mainSort(*b1, env.settings().fields.sort), -1);
 
     env.setFields({}, {});
-    EXPECT_EQ(abba->mainSort(*b1), 0);
+    EXPECT_EQ(abba->mainSort(*b1, env.settings().fields.sort), 0);
     EXPECT_FALSE(b1->compareField(u"Unknown Title"_s, *b1));
     EXPECT_FALSE(b1->compareField(u"Artist"_s, *upper));
 
@@ -116,7 +117,7 @@ TEST(Ordering, SortIsStableAndUsesTheSortList)
         v.time = ms;
         songs.append(named(QString::fromLatin1(name), v));
     }
-    SongSort::sortWithMainSort(songs);
+    SongSort::sortWithMainSort(songs, env.settings().fields.sort);
     EXPECT_EQ(names(songs), (QStringList { u"none"_s, u"first"_s, u"x30"_s, u"x61a"_s, u"x61b"_s, u"late"_s }));
 }
 
@@ -188,8 +189,8 @@ TEST(Ordering, RepeatedSortEntriesChangeNothing)
     }
     SongList expected = songs;
     env.setFields({}, firstSeen);
-    SongSort::sortWithMainSort(expected);
+    SongSort::sortWithMainSort(expected, env.settings().fields.sort);
     env.setFields({}, repeated);
-    SongSort::sortWithMainSort(songs);
+    SongSort::sortWithMainSort(songs, env.settings().fields.sort);
     EXPECT_EQ(songs, expected);
 }

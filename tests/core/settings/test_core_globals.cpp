@@ -1,6 +1,5 @@
 #include "core/platform/Localization.h"
 #include "core/platform/UserDefaults.h"
-#include "core/settings/ExportChoices.h"
 #include "core/settings/Preferences.h"
 #include "core/settings/ScopedCoreGlobals.h"
 #include "support/ScriptedInteraction.h"
@@ -16,13 +15,12 @@ struct Installed
 {
     UserDefaults *store;
     UserInteraction *interaction;
-    ExportChoices *choices;
     QString localized; // "Name" looked up in the table in use
 };
 
 Installed installed()
 {
-    return { &UserDefaults::standardUserDefaults(), &UserInteraction::current(), ExportChoices::getMain(),
+    return { &UserDefaults::standardUserDefaults(), &UserInteraction::current(),
         Localization::localizedString(u"Name"_s) };
 }
 
@@ -31,7 +29,6 @@ void expectInstalled(const Installed &expected)
     const Installed now = installed();
     EXPECT_EQ(now.store, expected.store);
     EXPECT_EQ(now.interaction, expected.interaction);
-    EXPECT_EQ(now.choices, expected.choices);
     EXPECT_EQ(now.localized, expected.localized);
 }
 
@@ -41,26 +38,24 @@ TEST(ScopedCoreGlobals, NestedHelpersPutBackWhatWasInstalledBefore)
 {
     UserDefaults outerStore, innerStore, innermostStore;
     ScriptedInteraction outerInteraction, innerInteraction, innermostInteraction;
-    ExportChoices outerChoices, innerChoices;
     {
-        const ScopedCoreGlobals outer(outerStore, outerInteraction, &outerChoices, QHash<QString, QString> {});
-        const Installed outerState { &outerStore, &outerInteraction, &outerChoices, u"Name"_s };
+        const ScopedCoreGlobals outer(outerStore, outerInteraction, QHash<QString, QString> {});
+        const Installed outerState { &outerStore, &outerInteraction, u"Name"_s };
         expectInstalled(outerState);
         {
             const ScopedCoreGlobals inner(
-                innerStore, innerInteraction, &innerChoices, QHash<QString, QString> { { u"Name"_s, u"Nom"_s } });
-            const Installed innerState { &innerStore, &innerInteraction, &innerChoices, u"Nom"_s };
+                innerStore, innerInteraction, QHash<QString, QString> { { u"Name"_s, u"Nom"_s } });
+            const Installed innerState { &innerStore, &innerInteraction, u"Nom"_s };
             expectInstalled(innerState);
             {
-                // No choices: none installed. No table: the one in use stays.
+                // No table: the one in use stays.
                 const ScopedCoreGlobals innermost(innermostStore, innermostInteraction);
-                expectInstalled({ &innermostStore, &innermostInteraction, nullptr, u"Nom"_s });
+                expectInstalled({ &innermostStore, &innermostInteraction, u"Nom"_s });
             }
             expectInstalled(innerState);
         }
         expectInstalled(outerState);
     }
-    EXPECT_EQ(ExportChoices::getMain(), nullptr);
 }
 
 TEST(ScopedCoreGlobalsDeathTest, TheStoreRefusesWhenNoneIsInstalled)

@@ -1,3 +1,4 @@
+#include "core/platform/Localization.h"
 #include "core/settings/ExportChoices.h"
 #include "core/settings/Preferences.h"
 #include "support/TestSupport.h"
@@ -7,9 +8,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QStringList allSorted = { u"Album"_s, u"Artist"_s, u"BPM"_s, u"Bit Rate"_s, u"Comments"_s, u"Composer"_s,
-    u"Disc Number"_s, u"Genre"_s, u"Kind"_s, u"Location"_s, u"Name"_s, u"Play Count"_s, u"Rating"_s, u"Sample Rate"_s,
-    u"Size"_s, u"Time"_s, u"Track Number"_s, u"Year"_s };
+// The keys of the offered fields, in the order of their English titles.
+const QStringList allSorted = { u"Album"_s, u"Artist"_s, u"BPM"_s, u"BitRate"_s, u"Comments"_s, u"Composer"_s,
+    u"Disc Number"_s, u"Genre"_s, u"Kind"_s, u"Location"_s, u"Name"_s, u"PlayCount"_s, u"Rating"_s, u"SampleRate"_s,
+    u"Size"_s, u"Time"_s, u"TrackNumber"_s, u"Year"_s };
 
 void store(CoreEnvironment &env, const QStringList &fields, const QStringList &sort)
 {
@@ -32,10 +34,12 @@ TEST(ExportChoices, FilledFromTheStoredLists)
         { "two fields", { u"Name"_s, u"Artist"_s }, { u"Artist"_s, u"Name"_s }, { u"Name"_s, u"Artist"_s },
             { u"Artist"_s, u"Name"_s }, 16 },
         { "no fields but a sort list", {}, { u"Name"_s }, {}, {}, 18 },
-        { "unknown title", { u"Titel"_s }, { u"Titel"_s }, { u"Titel"_s }, { u"Titel"_s }, 18 },
-        { "titles of before they were words", { u"SampleRate"_s, u"Name"_s, u"PlayCount"_s },
-            { u"PlayCount"_s, u"Track Number"_s, u"SampleRate"_s }, { u"Sample Rate"_s, u"Name"_s, u"Play Count"_s },
-            { u"Play Count"_s, u"Track Number"_s, u"Sample Rate"_s }, 15 },
+        { "unknown title", { u"Nothing"_s }, { u"Nothing"_s }, { u"Nothing"_s }, { u"Nothing"_s }, 18 },
+        { "keys and titles", { u"SampleRate"_s, u"Name"_s, u"PlayCount"_s },
+            { u"PlayCount"_s, u"Track Number"_s, u"SampleRate"_s }, { u"SampleRate"_s, u"Name"_s, u"PlayCount"_s },
+            { u"PlayCount"_s, u"TrackNumber"_s, u"SampleRate"_s }, 15 },
+        { "titles of a German window", { u"Titel"_s, u"Abtastrate"_s }, { u"Abtastrate"_s, u"Titel"_s },
+            { u"Name"_s, u"SampleRate"_s }, { u"SampleRate"_s, u"Name"_s }, 16 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,12 +75,25 @@ TEST(ExportChoices, AddRemoveKeepTheInvariantsAndStoreBack)
     EXPECT_EQ(choices.getFieldOrder(), QStringList { u"Album"_s });
     EXPECT_EQ(choices.getSortOrder(), QStringList { u"Album"_s });
     EXPECT_EQ(choices.getExportOptions().value(0), u"Artist"_s);
+    EXPECT_EQ(choices.getExportOptions(), QStringList(allSorted.mid(1))) << "in the order of their titles";
 
     choices.storeToSettings(env.store());
     ExportChoices restored;
     restored.fillFromSettings(env.store());
     EXPECT_EQ(restored.getFieldOrder(), QStringList { u"Album"_s });
     EXPECT_EQ(restored.getExportOptions(), choices.getExportOptions());
+}
+
+TEST(ExportChoices, TheOptionsListFollowsTheTitlesOfTheWindowsLanguage)
+{
+    CoreEnvironment env;
+    ExportChoices choices;
+    choices.fillFromSettings(env.store(), Words(Localization::tableFor(u"de"_s)));
+    const QStringList options = choices.getExportOptions();
+    ASSERT_EQ(options.size(), 18);
+    // "Abtastrate", "Album", "Art", "BPM", ... "Titel", "Titelnummer", "Wiedergaben".
+    EXPECT_EQ(options.mid(0, 4), QStringList({ u"SampleRate"_s, u"Album"_s, u"Kind"_s, u"BPM"_s }));
+    EXPECT_EQ(options.mid(15), QStringList({ u"Name"_s, u"TrackNumber"_s, u"PlayCount"_s }));
 }
 
 TEST(ExportChoices, DropsReorderWithinOneList)
@@ -134,5 +151,34 @@ TEST(ExportChoices, MovesUpAndDownByOneRow)
         QStringList list = abc;
         EXPECT_EQ(c.up ? ExportChoices::moveUp(list, c.row) : ExportChoices::moveDown(list, c.row), c.moved);
         EXPECT_EQ(list, c.result);
+    }
+}
+
+// Lists stored by earlier versions hold the titles of the window's language; they read as keys, so that an
+// export in another language finds every field.
+TEST(ExportChoices, StoredListsOfEveryShippedLanguageReadAsKeys)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList stored;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        { "keys", { u"Name"_s, u"Artist"_s, u"Time"_s, u"SampleRate"_s, u"Disc Number"_s },
+            { u"Name"_s, u"Artist"_s, u"Time"_s, u"SampleRate"_s, u"Disc Number"_s } },
+        { "English titles", { u"Sample Rate"_s, u"Play Count"_s, u"Track Number"_s, u"Bit Rate"_s, u"Disc Count"_s },
+            { u"SampleRate"_s, u"PlayCount"_s, u"TrackNumber"_s, u"BitRate"_s, u"Disc Count"_s } },
+        { "German titles", { u"Titel"_s, u"Interpret"_s, u"Dauer"_s, u"Abtastrate"_s, u"CD-Nummer"_s, u"Größe"_s },
+            { u"Name"_s, u"Artist"_s, u"Time"_s, u"SampleRate"_s, u"Disc Number"_s, u"Size"_s } },
+        { "the same word in both", { u"Album"_s, u"Genre"_s, u"BPM"_s }, { u"Album"_s, u"Genre"_s, u"BPM"_s } },
+        { "entries that name no field", { u"Nothing"_s, u"sample rate"_s, u"Titel "_s, QString() },
+            { u"Nothing"_s, u"sample rate"_s, u"Titel "_s, QString() } },
+        { "mixed, in order, repeats kept", { u"Dauer"_s, u"Time"_s, u"Nothing"_s, u"Play Count"_s },
+            { u"Time"_s, u"Time"_s, u"Nothing"_s, u"PlayCount"_s } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ExportChoices::keysOfStored(c.stored), c.keys);
     }
 }

@@ -1,4 +1,5 @@
 #include "core/platform/Localization.h"
+#include "core/text/Words.h"
 #include "core/text/kwStringMethods.h"
 
 #include <QLocale>
@@ -80,7 +81,7 @@ TEST_F(FormattingTest, TimeAsNiceVagueStringTruncatesTenths)
     };
     for (const IntCase &c : cases) {
         SCOPED_TRACE(c.input);
-        EXPECT_EQ(kwStringMethods::getTimeAsNiceVagueString(int(c.input)), QString::fromUtf8(c.expected));
+        EXPECT_EQ(kwStringMethods::getTimeAsNiceVagueString(int(c.input), Words()), QString::fromUtf8(c.expected));
     }
 }
 
@@ -100,26 +101,26 @@ TEST_F(FormattingTest, KilobytesToMBStringTruncatesTenths)
     };
     for (const IntCase &c : cases) {
         SCOPED_TRACE(c.input);
-        EXPECT_EQ(kwStringMethods::kilobytesToMBString(quint32(c.input)), QString::fromUtf8(c.expected));
+        EXPECT_EQ(kwStringMethods::kilobytesToMBString(quint32(c.input), Words()), QString::fromUtf8(c.expected));
     }
 }
 
-TEST_F(FormattingTest, UnitWordsComeFromTheStringTable)
+TEST_F(FormattingTest, UnitWordsComeFromTheWordsGiven)
 {
-    Localization::setTable({ { u"minutes"_s, u"Minuten"_s }, { u"seconds"_s, u"Sekunden"_s }, { u"GB"_s, u"Go"_s } });
-    EXPECT_EQ(kwStringMethods::getTimeAsNiceVagueString(90), u"1.5 Minuten"_s);
-    EXPECT_EQ(kwStringMethods::getTimeAsNiceVagueString(7), u"7 Sekunden"_s);
-    EXPECT_EQ(kwStringMethods::kilobytesToMBString(1572864), u"1.5 Go"_s);
+    const Words words({ { u"minutes"_s, u"Minuten"_s }, { u"seconds"_s, u"Sekunden"_s }, { u"GB"_s, u"Go"_s } });
+    EXPECT_EQ(kwStringMethods::getTimeAsNiceVagueString(90, words), u"1.5 Minuten"_s);
+    EXPECT_EQ(kwStringMethods::getTimeAsNiceVagueString(7, words), u"7 Sekunden"_s);
+    EXPECT_EQ(kwStringMethods::kilobytesToMBString(1572864, words), u"1.5 Go"_s);
     // A key the table does not hold still stands for itself.
-    EXPECT_EQ(kwStringMethods::getTimeAsNiceVagueString(5400), u"1.5 hours"_s);
+    EXPECT_EQ(kwStringMethods::getTimeAsNiceVagueString(5400, words), u"1.5 hours"_s);
 }
 
 TEST_F(FormattingTest, NeverFollowsTheLocale)
 {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(kwStringMethods::getTimeAsNiceVagueString(90), u"1.5 minutes"_s);
-    EXPECT_EQ(kwStringMethods::kilobytesToMBString(1536), u"1.5 MB"_s);
+    EXPECT_EQ(kwStringMethods::getTimeAsNiceVagueString(90, Words()), u"1.5 minutes"_s);
+    EXPECT_EQ(kwStringMethods::kilobytesToMBString(1536, Words()), u"1.5 MB"_s);
     EXPECT_EQ(kwStringMethods::intAsString(1234567), u"1234567"_s);
     QLocale::setDefault(previous);
 }

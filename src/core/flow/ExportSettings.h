@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/export/DelimitedTextOptions.h"
+#include "core/export/ExportFields.h"
+#include "core/export/PlayerPlaylist.h"
+#include "core/html/HTMLOptions.h"
+#include "core/settings/SettingsValues.h"
+#include "core/text/Words.h"
+
+#include <QString>
+
+class ExportChoices;
+
+// Everything an export depends on, as one value: the field and sort lists, the options of each format and the
+// words its texts are in. A front end builds it once, at the edge (the window from its store and its
+// choices, the command-line exporter from its settings file and options), and hands it down by const
+// reference; nothing below reads a setting on its own.
+struct ExportSettings
+{
+    ExportFields fields;
+    DelimitedTextOptions delimitedText;
+    HTMLOptions html;
+    PlayerPlaylistOptions playerPlaylist;
+    // The file type the player playlist is written as, without the ".": "m3u8" or "m3u".
+    QString playerPlaylistExtension = QStringLiteral("m3u8");
+    Words words;
+
+    // The settings `values` hold, with the field and sort lists of `choices`, in `words`. Colour settings that
+    // are no colour read as their defaults.
+    static ExportSettings read(const SettingsValues &values, const ExportChoices &choices, const Words &words);
+    // The same with the field and sort lists `values` store.
+    static ExportSettings read(const SettingsValues &values, const Words &words);
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// How the pages are made; the defaults are the registered settings'.
+struct HTMLOptions
+{
+    // Six hexadecimal digits each, as the style sheet takes them: a front end puts the default in place of a
+    // setting that is no colour (HTMLPage::colourFor) before it hands them over.
+    QString oddColor = QStringLiteral("e7e7e7");
+    QString evenColor = QStringLiteral("FFFFFF");
+    QString backgroundColor = QStringLiteral("FFFFFF");
+    QString textColor = QStringLiteral("000000");
+    // The user's own markup, written into every page as it is.
+    QString header;
+    qint64 fontSize = 0; // 1 larger, -1 smaller, anything else the browser's own
+    bool useStars = false; // ratings as stars
+    bool numberRows = true; // song pages: a column of row numbers
+    // Per page; 0 (or anything below) is one page, anything beyond the int range is held to it.
+    qint64 maxSongsPerFile = 0;
+    qint64 maxAlbumsPerFile = 0;
+    // Names linked to the music files: the files below `musicFolderPath` under `webServerPath`.
+    bool addWebServerLinks = false;
+    QString webServerPath;
+    QString musicFolderPath;
+    bool removeDupes = false; // song pages: songs that agree in every exported field shown once
+    bool albumBased = false; // album blocks instead of a song table
+};
