@@ -133,7 +133,7 @@ std::optional<QString> findLibrary(const ExportOptions &options, const UserDefau
         }
         return options.libraryPath;
     }
-    const auto found = LibraryLocation::findAutomatically(store);
+    auto found = LibraryLocation::findAutomatically(store);
     if (!found)
         printError(u"no iTunes library found in ~/Music/iTunes or ~/Documents/iTunes; "
                    "name one with --library FILE"_s);
@@ -412,6 +412,58 @@ std::optional<QVariant> settingValue(const Preferences::Key &key, const QString 
     return std::nullopt;
 }
 
+// The options that change settings for the run: --settings, --set, and the player playlist's own options,
+// which win over a --set of the same key. False after a usage error, which has been printed.
+static bool parseSettingOptions(const QCommandLineParser &parser, ExportOptions &options)
+{
+    options.settingsFile = parser.isSet(u"settings"_s) ? parser.value(u"settings"_s) : UserDefaults::defaultFilePath();
+    if (parser.isSet(u"settings"_s) && !QFileInfo(options.settingsFile).isFile()) {
+        printError(u"no settings file "_s + options.settingsFile);
+        return false;
+    }
+    for (const QString &assignment : parser.values(u"set"_s)) {
+        const qsizetype eq = assignment.indexOf(u'=');
+        const QString key = eq < 0 ? assignment : assignment.left(eq);
+        const Preferences::Key *known = eq < 0 ? nullptr : Preferences::findKey(key);
+        if (!known) {
+            printError(u"--set needs KEY=VALUE with a known key: "_s + assignment);
+            return false;
+        }
+        const std::optional<QVariant> value = settingValue(*known, assignment.mid(eq + 1));
+        if (!value) {
+            printError(u"--set "_s + key + u" wants "_s + wantedKind(known->kind));
+            return false;
+        }
+        options.overrides.append({ key, *value });
+    }
+
+    // After --set: an option of its own is the more specific, so it wins over a --set of the same key.
+    if (parser.isSet(u"map"_s)) {
+        const QStringList entries = parser.values(u"map"_s);
+        for (const QString &entry : entries) {
+            if (!entry.contains(u'=') || entry.startsWith(u'=')) {
+                printError(u"--map needs OLD=NEW with OLD not empty: "_s + entry);
+                return false;
+            }
+        }
+        options.overrides.append({ QString(Preferences::prPPMappings), entries });
+    }
+    if (parser.isSet(u"playlist-dir"_s))
+        options.overrides.append({ QString(Preferences::prPPDir), parser.value(u"playlist-dir"_s) });
+    for (const ChoiceOption &choice : choiceOptions) {
+        const QString name = QString::fromLatin1(choice.name);
+        if (!parser.isSet(name))
+            continue;
+        const QString word = parser.value(name);
+        if (!PlayerPlaylistSettings::isChoice(choice.key, word)) {
+            printError(u"--"_s + name + u" must be "_s + PlayerPlaylistSettings::wordsFor(choice.key));
+            return false;
+        }
+        options.overrides.append({ QString(choice.key), word });
+    }
+    return true;
+}
+
 std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -512,52 +564,8 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
         options.output = parser.value(one ? outputOption : outputDirOption);
     }
 
-    options.settingsFile
-        = parser.isSet(settingsOption) ? parser.value(settingsOption) : UserDefaults::defaultFilePath();
-    if (parser.isSet(settingsOption) && !QFileInfo(options.settingsFile).isFile()) {
-        printError(u"no settings file "_s + options.settingsFile);
+    if (!parseSettingOptions(parser, options))
         return Usage;
-    }
-    for (const QString &assignment : parser.values(setOption)) {
-        const qsizetype eq = assignment.indexOf(u'=');
-        const QString key = eq < 0 ? assignment : assignment.left(eq);
-        const Preferences::Key *known = eq < 0 ? nullptr : Preferences::findKey(key);
-        if (!known) {
-            printError(u"--set needs KEY=VALUE with a known key: "_s + assignment);
-            return Usage;
-        }
-        const std::optional<QVariant> value = settingValue(*known, assignment.mid(eq + 1));
-        if (!value) {
-            printError(u"--set "_s + key + u" wants "_s + wantedKind(known->kind));
-            return Usage;
-        }
-        options.overrides.append({ key, *value });
-    }
-
-    // After --set: an option of its own is the more specific, so it wins over a --set of the same key.
-    if (parser.isSet(mapOption)) {
-        const QStringList entries = parser.values(mapOption);
-        for (const QString &entry : entries) {
-            if (!entry.contains(u'=') || entry.startsWith(u'=')) {
-                printError(u"--map needs OLD=NEW with OLD not empty: "_s + entry);
-                return Usage;
-            }
-        }
-        options.overrides.append({ QString(Preferences::prPPMappings), entries });
-    }
-    if (parser.isSet(playlistDirOption))
-        options.overrides.append({ QString(Preferences::prPPDir), parser.value(playlistDirOption) });
-    for (const ChoiceOption &choice : choiceOptions) {
-        const QString name = QString::fromLatin1(choice.name);
-        if (!parser.isSet(name))
-            continue;
-        const QString word = parser.value(name);
-        if (!PlayerPlaylistSettings::isChoice(choice.key, word)) {
-            printError(u"--"_s + name + u" must be "_s + PlayerPlaylistSettings::wordsFor(choice.key));
-            return Usage;
-        }
-        options.overrides.append({ QString(choice.key), word });
-    }
 
     if (parser.isSet(libraryOption))
         options.libraryPath = parser.value(libraryOption);

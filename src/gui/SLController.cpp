@@ -472,7 +472,7 @@ void SLController::saveExport()
     const int tab = ui->mainTabView->currentIndex();
     const auto request = ExportFlow::savePanelRequest(selectedPlaylistTitle(), tab);
     QPointer<SLController> self(this);
-    UserInteraction::current().beginSavePanel(request, [self](std::optional<QString> chosenPath) {
+    UserInteraction::current().beginSavePanel(request, [self](const std::optional<QString> &chosenPath) {
         if (self)
             self->savePanelDidEnd(chosenPath);
     });

@@ -95,7 +95,7 @@ QString findManually(UserInteraction &interaction)
 
 QString locate(XMLAccessor &library, UserDefaults &store, UserInteraction &interaction)
 {
-    const QString kept = library.dataFilePath();
+    QString kept = library.dataFilePath();
     if (!kept.isEmpty() && FileManager::fileExistsAtPath(kept))
         return kept;
 

@@ -198,5 +198,5 @@ qsizetype HTMLPage::estimate(qsizetype items) const
 {
     const qsizetype perItem = m_itemsMade > 0 ? m_bodyChars / m_itemsMade + 1 : m_layout.guessPerItem;
     return m_head.size() + m_tableStart.size() + m_titleRowStart.size() + m_headerRow.size()
-        + m_layout.columnHeader.size() + m_footer.size() + 2 * (pages() * 40 + 200) + items * perItem;
+        + m_layout.columnHeader.size() + m_footer.size() + 2 * (qsizetype(pages()) * 40 + 200) + items * perItem;
 }

@@ -107,7 +107,7 @@ int decodeEscapedUTF8(const QString &s, qsizetype i, char32_t &codePoint)
         return 0;
     }
     for (int k = 1; k < length; ++k) {
-        const int byte = escapedByte(s, i + 3 * k);
+        const int byte = escapedByte(s, i + 3 * qsizetype(k));
         if (byte < low || byte > high)
             return 0;
         codePoint = (codePoint << 6) | char32_t(byte & 0x3F);
@@ -142,7 +142,7 @@ void percentDecode(QString &s)
         } else {
             out[written++] = QChar(char16_t(codePoint));
         }
-        i += 3 * length;
+        i += 3 * qsizetype(length);
     }
     s.truncate(written);
 }

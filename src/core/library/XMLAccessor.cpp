@@ -79,7 +79,7 @@ bool XMLAccessor::readFile(const QString &path)
 {
     // A file that cannot be read leaves the library held as it was; the reason is kept for the message.
     PropertyListError error;
-    const std::shared_ptr<const PropertyList> data = readPropertyList(path, &error);
+    std::shared_ptr<const PropertyList> data = readPropertyList(path, &error);
     if (!data) {
         m_readError = error.toString();
         return false;
