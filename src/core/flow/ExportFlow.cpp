@@ -50,7 +50,7 @@ QString proposedFileName(const QString &playlistTitle, int tab)
 
 QString saveStartFolder()
 {
-    const QString folder = PathUtils::stringByStandardizingPath(Preferences::stringFor(Preferences::prLastSaveDir));
+    QString folder = PathUtils::stringByStandardizingPath(Preferences::stringFor(Preferences::prLastSaveDir));
     if (folder.isEmpty() || !FileManager::fileExistsAtPath(folder))
         return PathUtils::homeDirectory();
     return folder;
@@ -161,7 +161,7 @@ QList<PlaylistItem> playlistItems(const QList<XMLAccessor::PlaylistSummary> &sum
 
 QString playlistItemText(const PlaylistItem &item)
 {
-    return QString(item.depth * 4, u' ') + item.title;
+    return QString(qsizetype(item.depth) * 4, u' ') + item.title;
 }
 
 QStringList fontSizeTitles()
