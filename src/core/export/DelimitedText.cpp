@@ -7,8 +7,6 @@
 #include "core/fast/ShortCopy.h"
 #include "core/fields/FieldVocabulary.h"
 #include "core/library/SongSort.h"
-#include "core/fast/Prefetch.h"
-#include "core/fast/ShortCopy.h"
 #include "core/text/kwStringMethods.h"
 
 #include <QHash>
