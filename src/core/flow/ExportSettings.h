@@ -3,11 +3,13 @@
 #include "core/export/DelimitedTextOptions.h"
 #include "core/export/ExportFields.h"
 #include "core/export/PlayerPlaylist.h"
+#include "core/export/SongFinder.h"
 #include "core/html/HTMLOptions.h"
 #include "core/settings/SettingsValues.h"
 #include "core/text/Words.h"
 
 #include <QString>
+#include <memory>
 
 class ExportChoices;
 
@@ -24,6 +26,9 @@ struct ExportSettings
     // The file type the player playlist is written as, without the ".": "m3u8" or "m3u".
     QString playerPlaylistExtension = QStringLiteral("m3u8");
     Words words;
+    // Finds the songs' files under the music folders the user named; null when none is named, and every path is
+    // then the library's location under the mapping rules.
+    std::shared_ptr<const SongFinder> songFinder;
 
     // The settings `values` hold, with the field and sort lists of `choices`, in `words`. Colour settings that
     // are no colour read as their defaults.

@@ -58,6 +58,8 @@ inline constexpr QLatin1StringView prPPUnicode { "PlayerPlaylistUnicode" };
 inline constexpr QLatin1StringView prPPLineEnd { "PlayerPlaylistLineEnd" };
 inline constexpr QLatin1StringView prPPStreams { "PlayerPlaylistStreams" };
 inline constexpr QLatin1StringView prPPExtension { "PlayerPlaylistExtension" };
+inline constexpr QLatin1StringView prPPTarget { "PlayerPlaylistTarget" };
+inline constexpr QLatin1StringView prMusicFolders { "MusicFolders" };
 
 inline constexpr QLatin1StringView prRecentLibraries { "RecentLibraries" };
 
@@ -68,7 +70,7 @@ inline constexpr QLatin1StringView prLastTab { "LastTab" };
 inline constexpr QLatin1StringView prLastPlaylist { "LastPlaylist" };
 
 // The 37 keys in declaration order.
-const std::array<Key, 37> &keys();
+const std::array<Key, 39> &keys();
 const Key *findKey(QLatin1StringView storedKey);
 const Key *findKey(const QString &storedKey);
 
