@@ -6,6 +6,7 @@
 #include "core/flow/ExportFormat.h"
 #include "core/flow/ExportSettings.h"
 #include "core/flow/LibraryLocation.h"
+#include "core/flow/PlaylistTree.h"
 #include "core/html/HTML.h"
 #include "core/html/HTMLPage.h"
 #include "core/library/XMLAccessor.h"
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,46 +40,6 @@ namespace {
 void printError(const QString &text)
 {
     std::fprintf(stderr, "setlistry-export: %s\n", text.toUtf8().constData());
-}
-
-// Cuts `name` so that it and `suffix` fit in `maxBytes` of UTF-8, never inside a surrogate pair.
-QString fitted(const QString &name, const QString &suffix, qsizetype maxBytes)
-{
-    const qsizetype budget = maxBytes - suffix.toUtf8().size();
-    QString cut;
-    qsizetype bytes = 0;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        qsizetype len = 1;
-        char32_t code = name.at(i).unicode();
-        if (name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
-            len = 2;
-        const qsizetype size = len == 2 ? 4 : (code < 0x80 ? 1 : (code < 0x800 ? 2 : 3));
-        if (bytes + size > budget)
-            break;
-        cut += name.mid(i, len);
-        bytes += size;
-        i += len - 1;
-    }
-    return cut + suffix;
-}
-
-enum CharacterUse { Keep, Space, Drop };
-
-// Line breaks and tabs would break a name across lines in every listing; other controls and the bidirectional
-// overrides and isolates would make the name shown differ from the name stored.
-CharacterUse fileNameCharacter(char16_t c)
-{
-    if ((c >= u'\t' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029)
-        return Space;
-    if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069))
-        return Drop;
-    return Keep;
-}
-
-// Two names that a case-insensitive or normalising file system (or a person) takes for the same file.
-QString sameNameKey(const QString &name)
-{
-    return name.normalized(QString::NormalizationForm_C).toCaseFolded();
 }
 
 QString absolutePath(const QString &path)
@@ -250,35 +210,40 @@ const ChoiceOption choiceOptions[] = {
     { "extension", Preferences::prPPExtension, "EXT", "m3u8: the file type --all gives the files: m3u8 or m3u." },
 };
 
-// Writes one playlist of --all into `dir`; answers false, with the reason already printed, when it was not
-// written.
-bool exportInto(const QString &dir, const Playlist &playlist, const ExportFormat &format,
-    const ExportSettings &settings, QStringList &taken)
+// A name on one line of stderr: a line break would read as two lines, and a name of any length as a wall.
+QString shortName(const QString &name)
 {
-    const QString name = safeFileName(playlist.getName(), format.fileExtension(settings), taken, format.writesPageSet);
+    constexpr qsizetype longest = 80;
+    QString shown = name.size() > longest ? name.left(longest) + u"\u2026"_s : name;
+    return shown.replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
+// Writes the playlist at `index` of --all's `tree` below `dir`; answers false, with the reason already printed,
+// when it was not written.
+bool exportInto(const QString &dir, const PlaylistTree &tree, qsizetype index, const Playlist &playlist,
+    const ExportFormat &format, const ExportSettings &settings)
+{
+    const QString name = tree.fileName(index);
+    QStringList levels = tree.folderComponents(index);
+    // Each page set in a folder of its own, so that further pages of two playlists never collide.
+    if (format.writesPageSet)
+        levels.append(PathUtils::stringByDeletingPathExtension(name));
+    const PlaylistTree::MadeFolder made = PlaylistTree::makeFolders(dir, levels);
+    if (!made.ok) {
+        printError(made.error);
+        return false;
+    }
+    const QString into = levels.isEmpty() ? dir : dir + u'/' + levels.join(u'/');
+    const QString file = into + u'/' + name;
     if (format.writesPageSet) {
-        // Each page set in a folder of its own, so that further pages of two playlists never collide.
-        const QString folder = dir + u'/' + PathUtils::stringByDeletingPathExtension(name);
-        // A link in place of the folder would lead the pages out of DIR: it gives way to a real folder.
-        if (FileManager::isSymbolicLinkAtPath(folder) && !QFile::remove(folder)) {
-            printError(u"cannot replace the symbolic link "_s + folder);
+        if (!removeLinks(HTML::pagePaths(file, HTML::maxPageFiles)))
             return false;
-        }
-        const bool existed = QFileInfo::exists(folder);
-        if (!QDir().mkpath(folder)) {
-            printError(u"cannot make the folder "_s + folder);
-            return false;
-        }
-        const QString first = folder + u'/' + name;
-        if (!removeLinks(HTML::pagePaths(first, HTML::maxPageFiles)))
-            return false;
-        const bool written = tell(format.save(first, playlist, settings), settings);
+        const bool written = tell(format.save(file, playlist, settings), settings);
         // A playlist with nothing to show writes no page; leave no empty folder behind for it.
-        if (!existed)
-            QDir().rmdir(folder);
+        if (made.created)
+            QDir().rmdir(into);
         return written;
     }
-    const QString file = dir + u'/' + name;
     if (!removeLinks({ file }))
         return false;
     return tell(format.save(file, playlist, settings), settings);
@@ -291,25 +256,15 @@ int exportAll(const XMLAccessor &library, const ExportOptions &options, const Ex
         printError(u"cannot make the folder "_s + dir);
         return Failure;
     }
-    // Where each playlist goes, by its index among the named entries: a folder playlist is a folder holding
-    // what the library puts in it (and no file of its own), unless --flat puts everything straight in DIR.
+    const ExportFormat &format = *options.format;
     const QList<XMLAccessor::PlaylistSummary> summaries = library.getPlaylistSummaries();
-    QList<QString> folderOf(summaries.size(), dir);
-    QList<bool> skipped(summaries.size(), false);
-    QHash<QString, QStringList> takenIn;
-    if (!options.flat) {
-        QList<QString> below { dir };
-        for (const ExportFlow::PlaylistItem &item : ExportFlow::playlistItems(summaries)) {
-            below.resize(item.depth + 1);
-            folderOf[item.index] = below[item.depth];
-            if (!item.folder)
-                continue;
-            skipped[item.index] = true;
-            // Named like a file in the same folder would be, so that it never takes a playlist's name there.
-            const QString file = safeFileName(item.title, options.format->fileExtension(settings),
-                takenIn[below[item.depth]], options.format->writesPageSet);
-            below.append(below[item.depth] + u'/' + PathUtils::stringByDeletingPathExtension(file));
-        }
+    const PlaylistTree tree = PlaylistTree::plan(summaries,
+        { format.fileExtension(settings), format.writesPageSet, options.flat, QFile::encodeName(dir).size() });
+    // Known before anything is written: each refused branch is one line, and the others are still written.
+    for (const PlaylistTree::Refusal &refusal : tree.refusals()) {
+        printError(u"\""_s + shortName(summaries.at(refusal.index).name)
+            + (refusal.folder ? u"\" and what it holds were not written"_s : u"\" was not written"_s)
+            + u": the path would be longer than "_s + QString::number(PlaylistTree::maxPathBytes) + u" bytes"_s);
     }
     qsizetype index = 0;
     std::optional<QString> failed;
@@ -317,28 +272,16 @@ int exportAll(const XMLAccessor &library, const ExportOptions &options, const Ex
         const qsizetype at = index++;
         // The visit cannot be cut short: once a playlist failed, the rest are passed over. A failure is most
         // often the folder (full, or gone), and every further playlist would only repeat the same alert.
-        if (failed || skipped.value(at))
+        if (failed || !tree.writes(at))
             return;
-        const QString into = folderOf.value(at, dir);
-        // A link in place of a folder playlist's folder would lead its files out of DIR (DIR itself may be one).
-        if (into != dir && FileManager::isSymbolicLinkAtPath(into) && !QFile::remove(into)) {
-            printError(u"cannot replace the symbolic link "_s + into);
-            failed = playlist.getName();
-            return;
-        }
-        if (!QDir().mkpath(into)) {
-            printError(u"cannot make the folder "_s + into);
-            failed = playlist.getName();
-            return;
-        }
-        if (!exportInto(into, playlist, *options.format, settings, takenIn[into]))
+        if (!exportInto(dir, tree, at, playlist, format, settings))
             failed = playlist.getName();
     });
     if (failed) {
-        printError(u"\""_s + *failed + u"\" was not written"_s);
+        printError(u"\""_s + shortName(*failed) + u"\" was not written"_s);
         return Failure;
     }
-    return Success;
+    return tree.refusals().isEmpty() ? Success : Failure;
 }
 
 } // namespace
@@ -346,41 +289,6 @@ int exportAll(const XMLAccessor &library, const ExportOptions &options, const Ex
 bool isFormat(const QString &format)
 {
     return ExportFormat::forCommandLineName(format) != nullptr;
-}
-
-QString safeFileName(const QString &playlistName, const QString &extension, QStringList &taken, bool pageSet)
-{
-    QString base;
-    base.reserve(playlistName.size());
-    for (const QChar ch : playlistName) {
-        switch (fileNameCharacter(ch.unicode())) {
-        case Keep:
-            base += ch == u'/' ? u'-' : ch;
-            break;
-        case Space:
-            base += u' ';
-            break;
-        case Drop:
-            break;
-        }
-    }
-    if (base.startsWith(u'.'))
-        base[0] = u'_';
-    if (base.isEmpty())
-        base = u"Untitled"_s;
-
-    // Room for the number of a page set's last page, which goes between the name and the extension.
-    const QString pageNumber = pageSet ? QString(QString::number(HTML::maxPageFiles).size(), u'0') : QString();
-    const QString dotExtension = u"."_s + extension;
-    const auto fits = [&](const QString &suffix) -> QString {
-        const QString name = fitted(base, suffix + pageNumber + dotExtension, HTML::maxFileNameBytes);
-        return name.chopped(pageNumber.size() + dotExtension.size()) + dotExtension;
-    };
-    QString name = fits(QString());
-    for (int n = 2; taken.contains(sameNameKey(name)); ++n)
-        name = fits(u" "_s + QString::number(n));
-    taken.append(sameNameKey(name));
-    return name;
 }
 
 std::optional<QVariant> settingValue(const Preferences::Key &key, const QString &valueText)
@@ -584,6 +492,13 @@ int run(const ExportOptions &options)
     // After --set: "--format csv" asks for CSV whatever else is stored or given.
     if (options.format && !options.format->presetKey.isEmpty())
         userValues.insert(QString(options.format->presetKey), QVariant(options.format->presetValue));
+    // A first-time user has stored no fields yet; a file of empty lines would help nobody. The window's first
+    // choice stands in, for the sort as well, and only for this run.
+    if (SettingsValues(userValues).stringList(Preferences::prFieldOrder).isEmpty()) {
+        const QStringList defaults { u"Name"_s, u"Artist"_s, u"Album"_s, u"Time"_s };
+        userValues.insert(QString(Preferences::prFieldOrder), defaults);
+        userValues.insert(QString(Preferences::prSortOrder), defaults);
+    }
     const SettingsValues values(userValues);
 
     // The library's search still reads the stored data folder through the standard store, and its reading

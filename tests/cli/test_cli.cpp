@@ -1,5 +1,6 @@
 #include "cli/ExportCommand.h"
 #include "core/export/PlayerPlaylist.h"
+#include "core/flow/PlaylistTree.h"
 #include "core/html/HTML.h"
 #include "core/library/XMLAccessor.h"
 #include "core/platform/Localization.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +17,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -297,18 +300,18 @@ TEST(Cli, SafeFileNames)
         { u"Cafe\u0301"_s, u"Cafe\u0301 2.m3u"_s },
         { u"CAF\u00c9"_s, u"CAF\u00c9 3.m3u"_s },
     };
-    QStringList taken;
+    PlaylistTree::TakenNames taken;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        EXPECT_EQ(ExportCommand::safeFileName(c.name, u"m3u"_s, taken), c.file);
+        EXPECT_EQ(PlaylistTree::safeFileName(c.name, u"m3u"_s, taken), c.file);
     }
     // Cut to 255 bytes without splitting a character, numbering included.
-    const QString cut = ExportCommand::safeFileName(longName, u"html"_s, taken);
+    const QString cut = PlaylistTree::safeFileName(longName, u"html"_s, taken);
     EXPECT_EQ(cut, QString(125, u'é') + u".html"_s);
-    const QString cut2 = ExportCommand::safeFileName(longName, u"html"_s, taken);
+    const QString cut2 = PlaylistTree::safeFileName(longName, u"html"_s, taken);
     EXPECT_LE(cut2.toUtf8().size(), 255);
     EXPECT_TRUE(cut2.endsWith(u" 2.html"_s));
-    const QString emoji = ExportCommand::safeFileName(
+    const QString emoji = PlaylistTree::safeFileName(
         QString(70, u'x') + QString(60, QChar(0xD83C)).replace(QString(QChar(0xD83C)), u"\U0001F3B5"_s), u"txt"_s,
         taken);
     EXPECT_LE(emoji.toUtf8().size(), 255);
@@ -319,9 +322,9 @@ TEST(Cli, SafeFileNames)
     for (const QString &extension : { u"html"_s, u"htm"_s, u"playlist"_s }) {
         for (const QString &name : { QString(250, u'x'), QString(300, u'\u00e9'), QString(100, u'\u6771') }) {
             SCOPED_TRACE(QString(extension + u' ' + name.left(1)).toStdString());
-            QStringList names;
+            PlaylistTree::TakenNames names;
             for (int k = 0; k < 3; ++k) {
-                const QString safe = ExportCommand::safeFileName(name, extension, names, true);
+                const QString safe = PlaylistTree::safeFileName(name, extension, names, true);
                 const QString last = HTML::pagePaths(safe, HTML::maxPageFiles).constLast();
                 EXPECT_LE(last.toUtf8().size(), 255);
                 EXPECT_GE(last.toUtf8().size(), 252) << "cut no more than needed";
@@ -737,4 +740,151 @@ TEST(Cli, AllNestsFolderPlaylistsUnlessFlat)
     }
     EXPECT_TRUE(readFileBytes(env.path(u"nested/Trips/Inner/Road.m3u"_s)).contains("Alpha"));
     EXPECT_TRUE(readFileBytes(env.path(u"nested/Trips 2.m3u"_s)).contains("Beta"));
+}
+
+namespace {
+
+// A library of one song and the playlist entries given, each "<dict>...</dict>" without its items; every
+// playlist that is not a folder holds the song.
+QByteArray libraryOf(const QList<QByteArray> &entries)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Tracks</key><dict>"
+                     "<key>1</key><dict><key>Track ID</key><integer>1</integer><key>Name</key><string>Alpha</string>"
+                     "<key>Artist</key><string>Ann</string><key>Total Time</key><integer>61000</integer>"
+                     "<key>Location</key><string>file:///music/Alpha.mp3</string></dict></dict>"
+                     "<key>Playlists</key><array>";
+    for (const QByteArray &entry : entries) {
+        const bool folder = entry.contains("<key>Folder</key>");
+        xml += "<dict>" + entry + "<key>Playlist Items</key><array>"
+            + (folder ? QByteArray() : QByteArray("<dict><key>Track ID</key><integer>1</integer></dict>"))
+            + "</array></dict>";
+    }
+    return xml + "</array></dict></plist>";
+}
+
+QByteArray folderEntry(const QByteArray &name, const QByteArray &id, const QByteArray &parent = {})
+{
+    return "<key>Name</key><string>" + name + "</string><key>Playlist Persistent ID</key><string>" + id + "</string>"
+        + (parent.isEmpty() ? QByteArray() : "<key>Parent Persistent ID</key><string>" + parent + "</string>")
+        + "<key>Folder</key><true/>";
+}
+
+QByteArray playlistEntry(const QByteArray &name, const QByteArray &parent = {})
+{
+    return "<key>Name</key><string>" + name + "</string>"
+        + (parent.isEmpty() ? QByteArray() : "<key>Parent Persistent ID</key><string>" + parent + "</string>");
+}
+
+} // namespace
+
+TEST(Cli, AllNeverFollowsALinkAtAFolderLevel)
+{
+    CoreEnvironment env;
+    // Folder A holds only folder B, which holds p; the second library lists B before A.
+    const QList<QByteArray> nested { folderEntry("A", "FA"), folderEntry("B", "FB", "FA"), playlistEntry("p", "FB") };
+    const QList<QByteArray> reordered { playlistEntry("p", "FB"), folderEntry("B", "FB", "FA"),
+        folderEntry("A", "FA") };
+    const struct
+    {
+        const char *what;
+        QList<QByteArray> entries;
+        QString format;
+        QString file; // below DIR
+    } cases[] = {
+        { "m3u", nested, u"m3u"_s, u"A/B/p.m3u"_s },
+        { "txt", nested, u"txt"_s, u"A/B/p.txt"_s },
+        { "html", nested, u"html"_s, u"A/B/p/p.html"_s },
+        { "subfolders first", reordered, u"m3u"_s, u"A/B/p.m3u"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QString::fromLatin1(c.what);
+        const QString library = env.path(name + u".xml"_s);
+        writeFileBytes(library, libraryOf(c.entries));
+        const QString outside = env.path(name + u" outside"_s);
+        const QString dir = env.path(name + u" out"_s);
+        ASSERT_TRUE(QDir().mkpath(outside) && QDir().mkpath(dir));
+        ASSERT_TRUE(QFile::link(outside, dir + u"/A"_s));
+        const Result r = runExporter(
+            env, { u"--library"_s, library, u"--all"_s, u"--format"_s, c.format, u"--output-dir"_s, dir });
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(QDir(outside).isEmpty()) << "written through the link";
+        EXPECT_FALSE(QFileInfo(dir + u"/A"_s).isSymLink());
+        EXPECT_TRUE(QFileInfo(dir + u'/' + c.file).isFile());
+    }
+}
+
+TEST(Cli, AllGivesAFolderAndAFileNamesThatDoNotClash)
+{
+    CoreEnvironment env;
+    const QString library = env.path(u"clash.xml"_s);
+    writeFileBytes(library,
+        libraryOf({ folderEntry("Rock.m3u", "F"), playlistEntry("Inner", "F"), playlistEntry("Rock"),
+            playlistEntry("After") }));
+    const QString dir = env.path(u"out"_s);
+    const Result r
+        = runExporter(env, { u"--library"_s, library, u"--all"_s, u"--format"_s, u"m3u"_s, u"--output-dir"_s, dir });
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    for (const QString &file : { u"Rock.m3u/Inner.m3u"_s, u"Rock 2.m3u"_s, u"After.m3u"_s }) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_TRUE(readFileBytes(dir + u'/' + file).contains("Alpha.mp3"));
+    }
+}
+
+TEST(Cli, AllStopsABranchTooDeepForAPathEarlyInOneShortLine)
+{
+    CoreEnvironment env;
+    constexpr int depth = 3000;
+    QList<QByteArray> entries;
+    for (int i = 0; i < depth; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        entries.append(folderEntry("Folder " + n, "F" + n, i ? "F" + QByteArray::number(i - 1) : QByteArray()));
+    }
+    entries.append(playlistEntry("Deepest", "F" + QByteArray::number(depth - 1)));
+    entries.append(playlistEntry("Top"));
+    const QString library = env.path(u"deep.xml"_s);
+    writeFileBytes(library, libraryOf(entries));
+    const QString dir = env.path(u"out"_s);
+
+    const Result r
+        = runExporter(env, { u"--library"_s, library, u"--all"_s, u"--format"_s, u"m3u"_s, u"--output-dir"_s, dir });
+    EXPECT_EQ(r.status, 1);
+    const QList<QByteArray> lines = r.err.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 1) << r.err.left(500).toStdString();
+    EXPECT_TRUE(lines[0].startsWith("setlistry-export: \"Folder ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("\" and what it holds were not written: the path would be longer than 4095 bytes"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(QFileInfo(dir + u"/Top.m3u"_s).isFile()) << "the other branches are written";
+}
+
+TEST(Cli, AFifoAsTheLibraryIsRefusedAtOnce)
+{
+    CoreEnvironment env;
+    const QString fifo = env.path(u"Library.xml"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QElapsedTimer timer;
+    timer.start();
+    const Result r = runExporter(env, { u"--library"_s, fifo, u"--list"_s });
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(QString::fromUtf8(r.err),
+        u"setlistry-export: cannot read the library "_s + fifo + u" (not a regular file)\n"_s);
+}
+
+TEST(Cli, WithNoFieldsStoredTheTextHasTheFirstChoiceOfFields)
+{
+    CoreEnvironment env;
+    const QString library = env.path(u"one.xml"_s);
+    writeFileBytes(library, libraryOf({ playlistEntry("Mix") }));
+    const QString out = env.path(u"Mix.txt"_s);
+    const QStringList arguments { u"--library"_s, library, u"--playlist"_s, u"Mix"_s, u"--format"_s, u"txt"_s,
+        u"--output"_s, out };
+    Result r = runExporter(env, arguments);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(readFileBytes(out), QByteArray("Alpha\tAnn\t\t1:01\n"));
+    // A stored list is used as it stands.
+    r = runExporter(env, arguments + QStringList { u"--set"_s, uR"(FieldOrder=["Artist"])"_s });
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(readFileBytes(out), QByteArray("Ann\n"));
 }

@@ -14,7 +14,6 @@
 #include "core/text/kwStringMethods.h"
 
 #include <QHash>
-#include <functional>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -146,16 +145,27 @@ QList<PlaylistItem> playlistItems(const QList<XMLAccessor::PlaylistSummary> &sum
     QHash<QString, int> seen;
     QList<PlaylistItem> items;
     items.reserve(n);
-    const std::function<void(qsizetype, int)> visit = [&](qsizetype i, int depth) {
+    // Depth first without recursion: a library may nest folders many thousands deep. Each level of the stack
+    // is an entry and how many of its children were visited.
+    QList<std::pair<qsizetype, qsizetype>> stack;
+    const auto enter = [&](qsizetype i) {
         const QString &name = summaries[i].name;
         const int count = ++seen[name];
-        items.append(
-            { count == 1 ? name : name + u" ("_s + QString::number(count) + u')', i, depth, summaries[i].folder });
-        for (qsizetype child : children[i])
-            visit(child, depth + 1);
+        items.append({ count == 1 ? name : name + u" ("_s + QString::number(count) + u')', i, int(stack.size()),
+            summaries[i].folder });
+        stack.append({ i, 0 });
     };
-    for (qsizetype root : roots)
-        visit(root, 0);
+    for (qsizetype root : roots) {
+        enter(root);
+        while (!stack.isEmpty()) {
+            auto &[entry, visited] = stack.last();
+            if (visited == children[entry].size()) {
+                stack.removeLast();
+                continue;
+            }
+            enter(children[entry][visited++]);
+        }
+    }
     return items;
 }
 

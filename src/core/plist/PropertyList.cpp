@@ -327,14 +327,18 @@ std::shared_ptr<const PropertyList> readPropertyList(const QString &path, Proper
         return nullptr;
     }
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, maybe for ever, before the check below can refuse
+    // it; a regular file reads the same either way, but the flag is cleared for it all the same.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         report(error, ParseError::CannotOpen);
         return nullptr;
     }
     std::unique_ptr<PropertyListDocument> doc;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) // a folder, a device or a pipe is no library
+    const int flags = ::fcntl(fd, F_GETFL);
+    // A folder, a device or a pipe is no library.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
         doc = parseFile(fd, error);
     else
         report(error, ParseError::NotAFile);

@@ -117,6 +117,8 @@ Q_ALWAYS_INLINE bool PropertyListBuilder::key(const Token &t)
         return fail(t.at, ParseError::KeyOutsideDict);
     if (f.pendingKey)
         return fail(t.at, ParseError::KeyWithoutValue);
+    if (t.size > maxTextBytes)
+        return fail(t.at, ParseError::TextTooLong);
     // Dicts of one kind list their keys in the same order (every track: "Track ID", "Name", "Artist"...),
     // so the two keys that followed this one most recently are tried before the hash table (two, as a key
     // that some tracks lack leaves two likely successors).
@@ -150,6 +152,8 @@ Q_ALWAYS_INLINE bool PropertyListBuilder::leaf(const Token &t)
     Node n { key << kKindBits, 0 };
     switch (t.elem) {
     case EString: {
+        if (t.size > maxTextBytes)
+            return fail(t.at, ParseError::TextTooLong);
         quint32 offset;
         if (!m_doc->storeString(t.text, t.size, &offset))
             return fail(t.at, ParseError::TooLarge);

@@ -8,6 +8,11 @@
 
 namespace plist_detail {
 
+// The longest text (a string or a key, in UTF-8 as the document holds it) a library may hold. Each text is
+// copied a few times on its way into an export (decoded, escaped, encoded), so one text of a gigabyte would
+// cost several; no real library comes near this.
+inline constexpr quint64 maxTextBytes = quint64(16) << 20;
+
 enum class ParseError : quint8 {
     None,
     // The input itself
@@ -15,6 +20,7 @@ enum class ParseError : quint8 {
     NotAFile,
     ReadFailed,
     TooLarge,
+    TextTooLong,
     BadUtf8,
     BadUtf16,
     Truncated,

@@ -21,6 +21,8 @@ const char *describe(ParseError e)
         return "the file could not be read";
     case ParseError::TooLarge:
         return "the document is too large to read";
+    case ParseError::TextTooLong:
+        return "a text longer than 16 MiB, the longest a library may hold";
     case ParseError::BadUtf8:
         return "malformed UTF-8";
     case ParseError::BadUtf16:
