@@ -377,7 +377,17 @@ bool UserDefaults::persist()
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
 
     // Another store may write the file at any moment: the lock keeps its read-merge-write and ours apart.
-    QLockFile lock(m_filePath + u".lock"_s);
+    const QString lockPath = m_filePath + u".lock"_s;
+    // A folder, or a file we may not read, where the lock goes is held by no program: waiting would not help,
+    // and the user has to remove it.
+    const auto unusableLock = [&lockPath] {
+        const QFileInfo info(lockPath);
+        return (info.exists() || info.isSymLink()) && (!info.isFile() || !info.isReadable());
+    };
+    if (unusableLock()) {
+        return fail(Localization::localizedString("SettingsLockUnusable"_L1).arg(QDir::toNativeSeparators(lockPath)));
+    }
+    QLockFile lock(lockPath);
     lock.setStaleLockTime(staleLockMilliseconds);
     if (!lock.tryLock(m_lockTimeout)) {
         // A folder we may not write to fails here already, and is no matter of another program.
@@ -385,8 +395,8 @@ bool UserDefaults::persist()
             return fail(
                 Localization::localizedString("SettingsFileNotWritten"_L1).arg(QDir::toNativeSeparators(m_filePath)));
         }
-        return fail(Localization::localizedString("SettingsFileLocked"_L1)
-                        .arg(QDir::toNativeSeparators(m_filePath + u".lock"_s)));
+        const QLatin1StringView why = unusableLock() ? "SettingsLockUnusable"_L1 : "SettingsFileLocked"_L1;
+        return fail(Localization::localizedString(why).arg(QDir::toNativeSeparators(lockPath)));
     }
 
     QVariantMap merged;

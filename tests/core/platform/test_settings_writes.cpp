@@ -1,4 +1,5 @@
 #include "core/platform/FileManager.h"
+#include "core/platform/Localization.h"
 #include "core/platform/UserDefaults.h"
 #include "support/TestSupport.h"
 
@@ -234,4 +235,26 @@ TEST(SettingsWrites, TheLockIsHonoured)
     store.setLockTimeout(2000);
     EXPECT_TRUE(store.setObject(u"after"_s, u"k3"_s)) << store.lastError().toStdString();
     EXPECT_FALSE(QFile::exists(file + u".lock"_s));
+}
+
+TEST(SettingsWrites, ALockPathThatCannotBeALockIsNamed)
+{
+    CoreEnvironment env;
+    const QString file = env.path(u"settings.json"_s);
+    writeFileBytes(file, oldFile);
+    UserDefaults store(file);
+    store.setLockTimeout(10000);
+    // No program holds a folder: the write fails without waiting, naming what to remove.
+    ASSERT_TRUE(QDir().mkpath(file + u".lock"_s));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(store.setObject(u"new"_s, u"k1"_s));
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(store.lastError(),
+        Localization::localizedString(u"SettingsLockUnusable"_s).arg(QDir::toNativeSeparators(file + u".lock"_s)));
+    EXPECT_TRUE(store.lastError().contains(u"cannot be used"_s));
+    EXPECT_EQ(readFileBytes(file), oldFile);
+
+    ASSERT_TRUE(QDir().rmdir(file + u".lock"_s));
+    EXPECT_TRUE(store.setObject(u"new"_s, u"k2"_s)) << store.lastError().toStdString();
 }

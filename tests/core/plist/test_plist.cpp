@@ -289,6 +289,30 @@ TEST(PropertyList, FailuresTellTheLineAndReasonOfTheFirstError)
     EXPECT_EQ(error.toString(), u"not a regular file"_s);
 }
 
+TEST(PropertyList, TextsAreBoundedAt16MiB)
+{
+    const QByteArray longest(16 << 20, 'a');
+    const QByteArray head = "<plist><dict>\n<key>k</key><string>";
+    PropertyListError error;
+    const auto doc = readPropertyListFromData(head + longest + "</string></dict></plist>", &error);
+    ASSERT_TRUE(doc) << error.toString().toStdString();
+    EXPECT_EQ(doc->root().value(u"k"_s).utf8().size(), longest.size());
+
+    // One byte more, as a value or as a key, in memory and from a file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"long.xml"_s);
+    const QByteArray inputs[] = { head + longest + "a</string></dict></plist>",
+        "<plist><dict>\n<key>" + longest + "a</key><string/></dict></plist>" };
+    for (const QByteArray &input : inputs) {
+        EXPECT_FALSE(readPropertyListFromData(input, &error));
+        EXPECT_EQ(error.toString(), u"line 2: a text longer than 16 MiB, the longest a library may hold"_s);
+        writeFileBytes(path, input);
+        error = {};
+        EXPECT_FALSE(readPropertyList(path, &error));
+        EXPECT_EQ(error.toString(), u"line 2: a text longer than 16 MiB, the longest a library may hold"_s);
+    }
+}
+
 TEST(PropertyList, Integers)
 {
     struct Case
