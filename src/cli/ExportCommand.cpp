@@ -492,8 +492,8 @@ int run(const ExportOptions &options)
     // After --set: "--format csv" asks for CSV whatever else is stored or given.
     if (options.format && !options.format->presetKey.isEmpty())
         userValues.insert(QString(options.format->presetKey), QVariant(options.format->presetValue));
-    // A first-time user has stored no fields yet; a file of empty lines would help nobody. The window's first
-    // choice stands in, for the sort as well, and only for this run.
+    // A first-time user has stored no fields yet, and a file of empty lines would help nobody: the four fields
+    // most lists start with stand in, for the sort as well, for this run only.
     if (SettingsValues(userValues).stringList(Preferences::prFieldOrder).isEmpty()) {
         const QStringList defaults { u"Name"_s, u"Artist"_s, u"Album"_s, u"Time"_s };
         userValues.insert(QString(Preferences::prFieldOrder), defaults);

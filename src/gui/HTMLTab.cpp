@@ -9,13 +9,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextOption>
 
 HTMLTab::HTMLTab(QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::HTMLTab>())
 {
     ui->setupUi(this);
+    setUpHeaderEditor();
     ui->htmlFontSizePopUp->addItems(ExportFlow::fontSizeTitles());
     connect(ui->htmlAlbumBasedExportButton, &QCheckBox::toggled, this, &HTMLTab::applyAlbumBasedRule);
     connect(ui->htmlColorDefaultsButton, &QPushButton::clicked, this, &HTMLTab::setColorsToDefault);
@@ -26,6 +30,22 @@ HTMLTab::HTMLTab(QWidget *parent)
 }
 
 HTMLTab::~HTMLTab() = default;
+
+void HTMLTab::setUpHeaderEditor()
+{
+    // The editor wraps at word boundaries, and looks for one to the end of the line for every line it makes:
+    // a stored header of one unbroken megabyte kept the window from showing for minutes. A header this large
+    // is wrapped anywhere, in one pass. Decided as the text arrives, before the editor lays it out.
+    constexpr int largeHeaderCharacters = 64 * 1024;
+    QPlainTextEdit *const header = ui->htmlHeaderTextField;
+    connect(header->document(), &QTextDocument::contentsChange, header, [header] {
+        const QTextOption::WrapMode wanted = header->document()->characterCount() > largeHeaderCharacters
+            ? QTextOption::WrapAnywhere
+            : QTextOption::WrapAtWordBoundaryOrAnywhere;
+        if (header->wordWrapMode() != wanted)
+            header->setWordWrapMode(wanted);
+    });
+}
 
 QList<ControlBindings::Row> HTMLTab::bindings() const
 {

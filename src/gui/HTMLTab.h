@@ -36,6 +36,7 @@ Q_SIGNALS:
     void linkingRequested();
 
 private:
+    void setUpHeaderEditor();
     // Enables what the album-based choice leaves to the user.
     void applyAlbumBasedRule(bool albumBased);
     // Beside each page-size pop-up, the pages the playlist would give; the sizes that would give too many are

@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextOption>
 #include <string_view>
 
 using namespace Qt::StringLiterals;
@@ -188,6 +189,19 @@ TEST_F(ControllerTest, FontSizeAndPerPageChoicesStoreWhatTheExportReads)
         restart();
         EXPECT_EQ(find<QComboBox>(c.popUp)->currentText(), c.choice);
     }
+}
+
+TEST_F(ControllerTest, AHeaderOfOneLongRunIsWrappedAnywhere)
+{
+    // Wrapped at word boundaries, a run without one costs the layout time that grows with its square.
+    const QString header(100'000, u'x');
+    store().setObject(header, QString(prHTMLHeader));
+    start();
+    auto *view = find<slTextView>("htmlHeaderTextField");
+    EXPECT_EQ(view->string(), header);
+    EXPECT_EQ(view->wordWrapMode(), QTextOption::WrapAnywhere);
+    view->setString(u"Songs of the night"_s);
+    EXPECT_EQ(view->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 TEST_F(ControllerTest, StoredValuesThatNoItemOffersAreShownWithoutLosingThem)

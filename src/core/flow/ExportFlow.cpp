@@ -171,7 +171,12 @@ QList<PlaylistItem> playlistItems(const QList<XMLAccessor::PlaylistSummary> &sum
 
 QString playlistItemText(const PlaylistItem &item)
 {
-    return QString(qsizetype(item.depth) * 4, u' ') + item.title;
+    // Folders nested thousands deep would give entries of many thousand spaces, which the pop-up lays out and
+    // measures one by one: deeper levels keep the last indent and say their depth instead.
+    constexpr int indentedLevels = 8;
+    if (item.depth <= indentedLevels)
+        return QString(qsizetype(item.depth) * 4, u' ') + item.title;
+    return QString(indentedLevels * 4, u' ') + QString::number(item.depth) + u"\u203a "_s + item.title;
 }
 
 QStringList fontSizeTitles()

@@ -49,7 +49,8 @@ struct PlaylistItem
 // Every playlist, each folder followed by what it holds (in library order within it). A parent that is not
 // in the library, or a loop of parents, leaves the playlist at the top.
 QList<PlaylistItem> playlistItems(const QList<XMLAccessor::PlaylistSummary> &summaries);
-// The text of the item in the pop-up: the title indented by its depth.
+// The text of the item in the pop-up: the title indented by its depth; below eight levels, indented by eight
+// and led by its depth ("12› Title"), so that no entry grows with the depth.
 QString playlistItemText(const PlaylistItem &item);
 
 // The same as finishExport() above for the playlist at `playlistIndex` of XMLAccessor::getPlaylistSummaries().

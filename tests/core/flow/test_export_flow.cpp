@@ -333,3 +333,22 @@ TEST(ExportFlowPlaylistItems, FoldersHoldTheirPlaylistsAndRepeatedNamesAreNumber
     }
     EXPECT_EQ(ExportFlow::playlistItemText({ u"Road"_s, 3, 2, false }), u"        Road"_s);
 }
+
+TEST(ExportFlowPlaylistItems, FoldersNestedThousandsDeepKeepShortEntries)
+{
+    constexpr int depth = 20000;
+    QList<XMLAccessor::PlaylistSummary> summaries(depth);
+    for (int i = 0; i < depth; ++i) {
+        summaries[i].name = u"F"_s + QString::number(i);
+        summaries[i].persistentId = QString::number(i);
+        if (i)
+            summaries[i].parentPersistentId = QString::number(i - 1);
+        summaries[i].folder = true;
+    }
+    const QList<ExportFlow::PlaylistItem> items = ExportFlow::playlistItems(summaries);
+    ASSERT_EQ(items.size(), depth);
+    EXPECT_EQ(items.constLast().depth, depth - 1);
+    EXPECT_EQ(ExportFlow::playlistItemText(items[8]), QString(32, u' ') + u"F8"_s);
+    EXPECT_EQ(ExportFlow::playlistItemText(items[9]), QString(32, u' ') + u"9\u203a F9"_s);
+    EXPECT_EQ(ExportFlow::playlistItemText(items.constLast()), QString(32, u' ') + u"19999\u203a F19999"_s);
+}
