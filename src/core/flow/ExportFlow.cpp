@@ -14,6 +14,7 @@
 #include "core/text/kwStringMethods.h"
 
 #include <QHash>
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -127,15 +128,25 @@ QList<PlaylistItem> playlistItems(const QList<XMLAccessor::PlaylistSummary> &sum
         if (parentId && byId.contains(*parentId) && summaries[byId.value(*parentId)].folder)
             parentOf[i] = byId.value(*parentId);
     }
-    // A loop of parents would hide its members from the tree: the entry that closes it goes to the top.
+    // A loop of parents would hide its members from the tree: the entry of the loop first in the library goes
+    // to the top. Each entry is walked through once, so that folders nested thousands deep cost no more than
+    // as many side by side.
+    enum : char { Unseen, OnWalk, Placed };
+    QList<char> state(n, Unseen);
+    QList<qsizetype> walk;
     for (qsizetype i = 0; i < n; ++i) {
-        qsizetype steps = 0;
-        for (qsizetype p = parentOf[i]; p >= 0 && steps <= n; p = parentOf[p], ++steps) {
-            if (p == i) {
-                parentOf[i] = -1;
-                break;
-            }
+        walk.clear();
+        qsizetype p = i;
+        for (; p >= 0 && state[p] == Unseen; p = parentOf[p]) {
+            state[p] = OnWalk;
+            walk.append(p);
         }
+        if (p >= 0 && state[p] == OnWalk) {
+            const auto loop = std::find(walk.cbegin(), walk.cend(), p);
+            parentOf[*std::min_element(loop, walk.cend())] = -1;
+        }
+        for (qsizetype entry : std::as_const(walk))
+            state[entry] = Placed;
     }
     QList<QList<qsizetype>> children(n);
     QList<qsizetype> roots;

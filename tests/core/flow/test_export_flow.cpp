@@ -319,6 +319,9 @@ TEST(ExportFlowPlaylistItems, FoldersHoldTheirPlaylistsAndRepeatedNamesAreNumber
             { { u"X"_s, 0, 0, false }, { u"Y"_s, 1, 0, false } } },
         { "a loop of folders still shows every member", { entry("P", "P", "Q", true), entry("Q", "Q", "P", true) },
             { { u"P"_s, 0, 0, true }, { u"Q"_s, 1, 1, true } } },
+        { "a folder below a loop stays below the loop's first entry",
+            { entry("X", "X", "P", true), entry("P", "P", "Q", true), entry("Q", "Q", "P", true) },
+            { { u"P"_s, 1, 0, true }, { u"X"_s, 0, 1, true }, { u"Q"_s, 2, 1, true } } },
         { "three of a name", { entry("D", "", "", false), entry("D", "", "", false), entry("D", "", "", false) },
             { { u"D"_s, 0, 0, false }, { u"D (2)"_s, 1, 0, false }, { u"D (3)"_s, 2, 0, false } } },
     };
