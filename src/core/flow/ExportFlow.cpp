@@ -131,8 +131,8 @@ QList<PlaylistItem> playlistItems(const QList<XMLAccessor::PlaylistSummary> &sum
     // A loop of parents would hide its members from the tree: the entry of the loop first in the library goes
     // to the top. Each entry is walked through once, so that folders nested thousands deep cost no more than
     // as many side by side.
-    enum : char { Unseen, OnWalk, Placed };
-    QList<char> state(n, Unseen);
+    enum { Unseen, OnWalk, Placed };
+    QList<int> state(n, Unseen);
     QList<qsizetype> walk;
     for (qsizetype i = 0; i < n; ++i) {
         walk.clear();
@@ -187,7 +187,7 @@ QString playlistItemText(const PlaylistItem &item)
     constexpr int indentedLevels = 8;
     if (item.depth <= indentedLevels)
         return QString(qsizetype(item.depth) * 4, u' ') + item.title;
-    return QString(indentedLevels * 4, u' ') + QString::number(item.depth) + u"\u203a "_s + item.title;
+    return QString(qsizetype(indentedLevels) * 4, u' ') + QString::number(item.depth) + u"\u203a "_s + item.title;
 }
 
 QStringList fontSizeTitles()
