@@ -248,7 +248,30 @@ const ChoiceOption choiceOptions[] = {
     { "eol", Preferences::prPPLineEnd, "EOL", "m3u8: line ends, lf or crlf." },
     { "streams", Preferences::prPPStreams, "WHAT", "m3u8: skip or include stream addresses." },
     { "extension", Preferences::prPPExtension, "EXT", "m3u8: the file type --all gives the files: m3u8 or m3u." },
+    { "target", Preferences::prPPTarget, "PROGRAM",
+        "m3u8: write what PROGRAM reads: mpd, navidrome, jellyfin, kodi, vlc, or generic (the options as given)." },
 };
+
+// A playlist in a subfolder of DIR lies in the same subfolder of --playlist-dir on the target, and players
+// resolve a relative entry against the playlist file's own folder: its paths start from there. Answers
+// `settings` itself unless that moves the folder, and then the copy made in `moved`.
+const ExportSettings &settingsInFolder(
+    const ExportSettings &settings, const QString &dir, const QString &into, std::optional<ExportSettings> &moved)
+{
+    const PlayerPlaylistOptions &player = settings.playerPlaylist;
+    if (into == dir || player.pathForm != PlayerPlaylistOptions::PathForm::Relative || player.playlistDir.isEmpty())
+        return settings;
+    // The target's folder as the user wrote it: a Windows one may be written with "\" alone.
+    const QChar separator = player.playlistDir.contains(u'\\') && !player.playlistDir.contains(u'/') ? u'\\' : u'/';
+    QString below = QDir(dir).relativeFilePath(into);
+    below.replace(u'/', separator);
+    QString folder = player.playlistDir;
+    while (folder.size() > 1 && folder.endsWith(separator))
+        folder.chop(1);
+    moved = settings;
+    moved->playerPlaylist.playlistDir = folder + separator + below;
+    return *moved;
+}
 
 // Writes one playlist of --all into `dir`; answers false, with the reason already printed, when it was not
 // written.
@@ -331,7 +354,8 @@ int exportAll(const XMLAccessor &library, const ExportOptions &options, const Ex
             failed = playlist.getName();
             return;
         }
-        if (!exportInto(into, playlist, *options.format, settings, takenIn[into]))
+        std::optional<ExportSettings> moved;
+        if (!exportInto(into, playlist, *options.format, settingsInFolder(settings, dir, into, moved), takenIn[into]))
             failed = playlist.getName();
     });
     if (failed) {
@@ -633,7 +657,11 @@ int run(const ExportOptions &options)
         return done(options, written ? Success : Failure);
     }
 
-    return done(options, exportAll(library, options, settings));
+    // A target that reads no subfolder of its playlist folder gets every playlist straight in DIR.
+    ExportOptions forAll = options;
+    forAll.flat = options.flat
+        || (options.format->id == ExportFormat::Id::PlayerPlaylist && PlayerPlaylistSettings::flatFrom(values));
+    return done(options, exportAll(library, forAll, settings));
 }
 
 int run(const QStringList &arguments)
