@@ -14,7 +14,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -154,6 +153,8 @@ void PlayerPlaylistTab::showPlaylist(const std::optional<Playlist> *read)
 void PlayerPlaylistTab::showCommonFolder(const CommonFolder &common)
 {
     m_commonFolder = common;
+    // Hidden while it has nothing to say: the tab must fit the window's smallest height.
+    ui->ppCommonFolderLabel->setVisible(!common.folder.isEmpty());
     if (common.folder.isEmpty()) {
         ui->ppCommonFolderLabel->clear();
         return;

@@ -114,6 +114,8 @@ TEST_F(PlayerPlaylistTabTest, ThePreviewFollowsTheControlsAndTheExportMatchesThe
     EXPECT_TRUE(unmapped.startsWith(u"\"Paths\": wrote "_s)) << unmapped.toStdString();
 
     click("ppAddMappingButton");
+    // The library's music folder, above the folder the playlist's songs share that the new row offers.
+    setCell(mappings(), 0, 0, u"/Users/alex/Music/iTunes/iTunes Music"_s);
     setCell(mappings(), 0, 1, u"D:\\Music"_s);
     find<QComboBox>("ppStreamsPopUp")->setCurrentIndex(1);
     find<QComboBox>("ppLineEndPopUp")->setCurrentIndex(1);
@@ -204,8 +206,9 @@ TEST_F(PlayerPlaylistTabTest, RulesStartAtTheSongsFolderAndTheOnesThatCannotWork
         SCOPED_TRACE(m.row);
         const QTableWidgetItem *item = mappings()->item(m.row, 0);
         EXPECT_EQ(item->icon().isNull(), m.problem.isEmpty());
-        if (!m.problem.isEmpty())
+        if (!m.problem.isEmpty()) {
             EXPECT_EQ(item->toolTip(), m.problem);
+        }
     }
 
     // The preview shows whole paths in its tool tips, takes the focus, and marks a song found by its tags.
@@ -268,9 +271,9 @@ TEST_F(PlayerPlaylistTabTest, MusicFoldersAndSongLinksAreSetWhereTheRulesAre)
     EXPECT_EQ(PrefsPanel::sharedInstance().serverPathField()->text(), u"/music"_s);
     PrefsPanel::sharedInstance().musicPathField()->setText(u"/srv/music"_s);
     QTest::keyClicks(PrefsPanel::sharedInstance().musicPathField(), u"/A"_s);
-    m_controller->activateWindow();
-    find<PlayerPlaylistTab>("ppTab")->hide();
-    find<PlayerPlaylistTab>("ppTab")->show();
+    // Shown again, the tab shows what the preferences stored.
+    find<QTabWidget>("mainTabView")->setCurrentIndex(0);
+    find<QTabWidget>("mainTabView")->setCurrentIndex(4);
     EXPECT_EQ(find<QLineEdit>("ppLinkMusicFolderField")->text(), u"/srv/music/A"_s);
     PrefsPanel::destroySharedInstance();
 
