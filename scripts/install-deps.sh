@@ -8,6 +8,8 @@ packages=(build-essential cmake ninja-build pkg-config python3
 if [[ "${1:-build}" == test ]]; then
     packages+=(googletest libgtest-dev libgmock-dev chromium xvfb xauth git clang clang-format libclang-rt-14-dev mpv
                mpd mpc appstream desktop-file-utils clang-tidy)
+    # VLC opens a player playlist written for it; ffmpeg makes the file it plays.
+    packages+=(vlc-bin ffmpeg)
 fi
 
 missing=()

@@ -208,7 +208,30 @@ const ChoiceOption choiceOptions[] = {
     { "eol", Preferences::prPPLineEnd, "EOL", "m3u8: line ends, lf or crlf." },
     { "streams", Preferences::prPPStreams, "WHAT", "m3u8: skip or include stream addresses." },
     { "extension", Preferences::prPPExtension, "EXT", "m3u8: the file type --all gives the files: m3u8 or m3u." },
+    { "target", Preferences::prPPTarget, "PROGRAM",
+        "m3u8: write what PROGRAM reads: mpd, navidrome, jellyfin, kodi, vlc, or generic (the options as given)." },
 };
+
+// A playlist in a subfolder of DIR lies in the same subfolder of --playlist-dir on the target, and players
+// resolve a relative entry against the playlist file's own folder: its paths start from there. Answers
+// `settings` itself unless that moves the folder, and then the copy made in `moved`.
+const ExportSettings &settingsInFolder(
+    const ExportSettings &settings, const QString &dir, const QString &into, std::optional<ExportSettings> &moved)
+{
+    const PlayerPlaylistOptions &player = settings.playerPlaylist;
+    if (into == dir || player.pathForm != PlayerPlaylistOptions::PathForm::Relative || player.playlistDir.isEmpty())
+        return settings;
+    // The target's folder as the user wrote it: a Windows one may be written with "\" alone.
+    const QChar separator = player.playlistDir.contains(u'\\') && !player.playlistDir.contains(u'/') ? u'\\' : u'/';
+    QString below = QDir(dir).relativeFilePath(into);
+    below.replace(u'/', separator);
+    QString folder = player.playlistDir;
+    while (folder.size() > 1 && folder.endsWith(separator))
+        folder.chop(1);
+    moved = settings;
+    moved->playerPlaylist.playlistDir = folder + separator + below;
+    return *moved;
+}
 
 // A name on one line of stderr: a line break would read as two lines, and a name of any length as a wall.
 QString shortName(const QString &name)
@@ -274,7 +297,10 @@ int exportAll(const XMLAccessor &library, const ExportOptions &options, const Ex
         // often the folder (full, or gone), and every further playlist would only repeat the same alert.
         if (failed || !tree.writes(at))
             return;
-        if (!exportInto(dir, tree, at, playlist, format, settings))
+        const QStringList levels = tree.folderComponents(at);
+        const QString into = levels.isEmpty() ? dir : dir + u'/' + levels.join(u'/');
+        std::optional<ExportSettings> moved;
+        if (!exportInto(dir, tree, at, playlist, format, settingsInFolder(settings, dir, into, moved)))
             failed = playlist.getName();
     });
     if (failed) {
@@ -548,7 +574,11 @@ int run(const ExportOptions &options)
         return done(options, written ? Success : Failure);
     }
 
-    return done(options, exportAll(library, options, settings));
+    // A target that reads no subfolder of its playlist folder gets every playlist straight in DIR.
+    ExportOptions forAll = options;
+    forAll.flat = options.flat
+        || (options.format->id == ExportFormat::Id::PlayerPlaylist && PlayerPlaylistSettings::flatFrom(values));
+    return done(options, exportAll(library, forAll, settings));
 }
 
 int run(const QStringList &arguments)

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
@@ -122,6 +123,10 @@ void load(const Row &row)
     case Binding::MappingTable:
         loadMappingTable(controlOf<QTableWidget>(row), settings.stringListForKey(QString(row.key)));
         break;
+    case Binding::FolderList:
+        controlOf<QListWidget>(row)->clear();
+        controlOf<QListWidget>(row)->addItems(settings.stringListForKey(QString(row.key)));
+        break;
     case Binding::WindowGeometry:
         loadGeometry(row.control, stringFor(row.key));
         break;
@@ -176,6 +181,14 @@ void store(const Row &row, UserDefaults &s)
     case Binding::MappingTable:
         s.setObject(mappingEntries(controlOf<QTableWidget>(row)), key);
         break;
+    case Binding::FolderList: {
+        QStringList folders;
+        const QListWidget *list = controlOf<QListWidget>(row);
+        for (int i = 0; i < list->count(); ++i)
+            folders.append(list->item(i)->text());
+        s.setObject(folders, key);
+        break;
+    }
     case Binding::WindowGeometry:
         s.setObject(QString::fromLatin1(row.control->saveGeometry().toBase64()), key);
         break;

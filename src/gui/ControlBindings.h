@@ -26,6 +26,7 @@ enum class Binding {
     PopUpByWord, // a pop-up of PlayerPlaylistSettings::choicesFor(key): the word of the selected item
     LineEdit, // the text as it stands
     MappingTable, // the rows "OLD=NEW" in order; rows with both cells empty are not stored
+    FolderList, // a list widget's items in order, as a list of strings
     WindowGeometry, // QWidget::saveGeometry() in base64
     TabIndex, // the index of the current tab as an integer
     PlaylistPopUp, // the title of the selected playlist, told apart from others of its name

@@ -72,6 +72,45 @@ QList<std::pair<QString, QString>> failingSync()
         { u"ASAN_OPTIONS"_s, asan } };
 }
 
+// A library of folder playlists: the folder "Trips" holds the folder "Inner", which holds "Road" (Alpha); a
+// playlist "Trips" (Beta #9) beside them. The songs lie in /music.
+QByteArray foldersLibrary()
+{
+    const auto track = [](int id, const char *name, const char *file) -> QByteArray {
+        const QByteArray n = QByteArray::number(id);
+        return "<key>" + n + "</key><dict><key>Track ID</key><integer>" + n + "</integer><key>Name</key><string>" + name
+            + "</string><key>Total Time</key><integer>1000</integer><key>Location</key>" + "<string>file:///music/"
+            + file + ".mp3</string></dict>";
+    };
+    const auto playlist = [](const char *name, const char *keys, std::initializer_list<int> ids) -> QByteArray {
+        QByteArray items;
+        for (int id : ids)
+            items += "<dict><key>Track ID</key><integer>" + QByteArray::number(id) + "</integer></dict>";
+        return "<dict><key>Name</key><string>" + QByteArray(name) + "</string>" + keys
+            + "<key>Playlist Items</key><array>" + items + "</array></dict>";
+    };
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Tracks</key><dict>"
+        + track(1, "Alpha", "Alpha") + track(2, "Beta #9", "Beta%20%239") + "</dict><key>Playlists</key><array>"
+        + playlist("Trips", "<key>Playlist Persistent ID</key><string>F1</string><key>Folder</key><true/>", { 1, 2 })
+        + playlist("Road", "<key>Parent Persistent ID</key><string>F2</string>", { 1 })
+        + playlist("Inner",
+            "<key>Playlist Persistent ID</key><string>F2</string><key>Parent Persistent ID</key>"
+            "<string>F1</string><key>Folder</key><true/>",
+            { 1 })
+        + playlist("Trips", "", { 2 }) + "</array></dict></plist>";
+}
+
+// Every file under `dir`, relative to it, sorted, joined by "|".
+std::string filesUnder(const QString &dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(dir).relativeFilePath(it.next()));
+    files.sort();
+    return files.join(u'|').toStdString();
+}
+
 } // namespace
 
 TEST(Cli, ListsThePlaylistNamesInLibraryOrder)
@@ -689,30 +728,8 @@ TEST(Cli, PlayerPlaylistsOfAllTakeTheChosenFileTypeAndNothingSkippedPrintsNothin
 TEST(Cli, AllNestsFolderPlaylistsUnlessFlat)
 {
     CoreEnvironment env;
-    const auto track = [](int id, const char *name) -> QByteArray {
-        const QByteArray n = QByteArray::number(id);
-        return "<key>" + n + "</key><dict><key>Track ID</key><integer>" + n + "</integer><key>Name</key><string>" + name
-            + "</string><key>Total Time</key><integer>1000</integer><key>Location</key>" + "<string>file:///music/"
-            + name + ".mp3</string></dict>";
-    };
-    const auto playlist = [](const char *name, const char *keys, std::initializer_list<int> ids) -> QByteArray {
-        QByteArray items;
-        for (int id : ids)
-            items += "<dict><key>Track ID</key><integer>" + QByteArray::number(id) + "</integer></dict>";
-        return "<dict><key>Name</key><string>" + QByteArray(name) + "</string>" + keys
-            + "<key>Playlist Items</key><array>" + items + "</array></dict>";
-    };
-    const QByteArray xml
-        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Tracks</key><dict>"
-        + track(1, "Alpha") + track(2, "Beta") + "</dict><key>Playlists</key><array>"
-        + playlist("Trips", "<key>Playlist Persistent ID</key><string>F1</string><key>Folder</key><true/>", { 1, 2 })
-        + playlist("Road", "<key>Parent Persistent ID</key><string>F2</string>", { 1 })
-        + playlist("Inner",
-            "<key>Playlist Persistent ID</key><string>F2</string><key>Parent Persistent ID</key>"
-            "<string>F1</string><key>Folder</key><true/>",
-            { 1 })
-        + playlist("Trips", "", { 2 }) + "</array></dict></plist>";
     const QString library = env.path(u"folders.xml"_s);
+    const QByteArray xml = foldersLibrary();
     writeFileBytes(library, xml);
 
     const struct
@@ -887,4 +904,66 @@ TEST(Cli, WithNoFieldsStoredTheTextHasTheFirstChoiceOfFields)
     r = runExporter(env, arguments + QStringList { u"--set"_s, uR"(FieldOrder=["Artist"])"_s });
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(readFileBytes(out), QByteArray("Ann\n"));
+}
+
+// A playlist in a subfolder of DIR is in the same subfolder of --playlist-dir on the target: its relative paths
+// start from there, as every player resolves them against the playlist's own folder.
+TEST(Cli, RelativePathsOfAllStartFromEachPlaylistsOwnFolder)
+{
+    CoreEnvironment env;
+    const QString library = env.path(u"folders.xml"_s);
+    writeFileBytes(library, foldersLibrary());
+    const QString dir = env.path(u"out"_s);
+    const Result r = runExporter(env,
+        { u"--library"_s, library, u"--all"_s, u"--format"_s, u"m3u8"_s, u"--output-dir"_s, dir, u"--paths"_s,
+            u"relative"_s, u"--playlist-dir"_s, u"/srv/lists/"_s });
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(readFileBytes(dir + u"/Trips/Inner/Road.m3u8"_s),
+        QByteArray("#EXTM3U\n#PLAYLIST:Road\n#EXTINF:1,Alpha\n../../../../music/Alpha.mp3\n"));
+    EXPECT_EQ(readFileBytes(dir + u"/Trips 2.m3u8"_s),
+        QByteArray("#EXTM3U\n#PLAYLIST:Trips\n#EXTINF:1,Beta #9\n../../music/Beta #9.mp3\n"));
+}
+
+// Each target writes what its program reads, whatever the user chose for the options it overrides.
+TEST(Cli, TargetsWriteWhatTheirProgramReads)
+{
+    CoreEnvironment env;
+    const QString library = env.path(u"folders.xml"_s);
+    writeFileBytes(library, foldersLibrary());
+    const QStringList chosen = { u"--paths"_s, u"relative"_s, u"--separator"_s, u"\\"_s, u"--extension"_s, u"m3u"_s };
+    const struct
+    {
+        const char *target;
+        std::string files;
+        QString file;
+        QByteArray text;
+    } cases[] = {
+        // Flat, ".m3u", absolute with "/": what MPD's playlist_directory reads.
+        { "mpd", "Inner.m3u|Road.m3u|Trips 2.m3u|Trips.m3u", u"Road.m3u"_s,
+            "#EXTM3U\n#PLAYLIST:Road\n#EXTINF:1,Alpha\n/music/Alpha.mp3\n" },
+        { "navidrome", "Trips 2.m3u8|Trips/Inner/Road.m3u8", u"Trips 2.m3u8"_s,
+            "#EXTM3U\n#PLAYLIST:Trips\n#EXTINF:1,Beta #9\n/music/Beta #9.mp3\n" },
+        // The user's relative paths stay; "#" makes a URL of the one path that holds it.
+        { "vlc", "Trips 2.m3u8|Trips/Inner/Road.m3u8", u"Trips 2.m3u8"_s,
+            "#EXTM3U\n#PLAYLIST:Trips\n#EXTINF:1,Beta #9\nfile:///music/Beta%20%239.mp3\n" },
+        { "generic", "Trips 2.m3u|Trips/Inner/Road.m3u", u"Trips/Inner/Road.m3u"_s,
+            "#EXTM3U\n#PLAYLIST:Road\n#EXTINF:1,Alpha\n..\\..\\..\\..\\music\\Alpha.mp3\n" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        const QString dir = env.path(QString::fromLatin1(c.target));
+        const Result r = runExporter(env,
+            QStringList { u"--library"_s, library, u"--all"_s, u"--format"_s, u"m3u8"_s, u"--output-dir"_s, dir,
+                u"--target"_s, QString::fromLatin1(c.target), u"--playlist-dir"_s, u"/srv/lists"_s }
+                + chosen);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(filesUnder(dir), c.files);
+        EXPECT_EQ(readFileBytes(dir + u'/' + c.file), c.text);
+    }
+    const Result bad = runExporter(env,
+        { u"--library"_s, library, u"--all"_s, u"--format"_s, u"m3u8"_s, u"--output-dir"_s, env.path(u"x"_s),
+            u"--target"_s, u"winamp"_s });
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(
+        bad.err, QByteArray("setlistry-export: --target must be generic, mpd, navidrome, jellyfin, kodi or vlc\n"));
 }

@@ -220,9 +220,11 @@ TEST_F(TabOrderTest, TabGoesFromTheSelectorThroughTheTabShownToExport)
         u"htmlIncludeLinksButton"_s, u"htmlSetUpLinkingButton"_s };
     const QStringList delimitedText = { u"dtEncodingPopUp"_s, u"dtDefaultEncodingButton"_s, u"dtDelimiterPopUp"_s,
         u"dtPaddingButton"_s, u"dtHeaderRowButton"_s, u"dtRemoveDupesButton"_s };
-    const QStringList playerPlaylist = { u"ppMappingTable"_s, u"ppAddMappingButton"_s, u"ppRemoveMappingButton"_s,
-        u"ppMoveUpButton"_s, u"ppMoveDownButton"_s, u"ppPathsPopUp"_s, u"ppPlaylistDirField"_s, u"ppSeparatorPopUp"_s,
-        u"ppUnicodePopUp"_s, u"ppLineEndPopUp"_s, u"ppStreamsPopUp"_s, u"ppExtensionPopUp"_s };
+    const QStringList playerPlaylist = { u"ppMusicFolderList"_s, u"ppAddMusicFolderButton"_s,
+        u"ppRemoveMusicFolderButton"_s, u"ppMappingTable"_s, u"ppAddMappingButton"_s, u"ppRemoveMappingButton"_s,
+        u"ppMoveUpButton"_s, u"ppMoveDownButton"_s, u"ppLinkMusicFolderField"_s, u"ppLinkServerField"_s,
+        u"ppTargetPopUp"_s, u"ppPathsPopUp"_s, u"ppPlaylistDirField"_s, u"ppSeparatorPopUp"_s, u"ppUnicodePopUp"_s,
+        u"ppLineEndPopUp"_s, u"ppStreamsPopUp"_s, u"ppExtensionPopUp"_s, u"ppPreviewTable"_s };
     const QStringList pages[] = { html, delimitedText, {}, {}, playerPlaylist };
     start();
     m_controller->show();

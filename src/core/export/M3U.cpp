@@ -12,6 +12,26 @@ ExportResult M3U::saveM3UTo(const QString &path, const Playlist &playlist, const
     return ExportResult::wrote(path);
 }
 
+ExportResult M3U::saveM3UTo(const QString &path, const Playlist &playlist, const MusicPaths &paths, const Words &words)
+{
+    if (!Common::writeExport(makeText(playlist, paths), path, Common::Encoding::UTF8))
+        return ExportResult::writeFailed(words);
+    return ExportResult::wrote(path);
+}
+
+QString M3U::makeText(const Playlist &playlist, const MusicPaths &paths)
+{
+    if (!paths.changesAnything())
+        return makeText(playlist);
+    QString text;
+    for (const SongPtr &song : playlist.getSongs()) {
+        text += "#EXTINF:"_L1 % kwStringMethods::intAsString(song->getTime()) % u','
+            % kwStringMethods::withoutLineBreaks(song->getName()) % u'\n'
+            % kwStringMethods::withoutLineBreaks(paths.pathOf(*song)) % u'\n';
+    }
+    return text;
+}
+
 QString M3U::makeText(const Playlist &playlist)
 {
     const SongList songs = playlist.getSongs();

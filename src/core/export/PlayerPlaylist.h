@@ -34,6 +34,9 @@ struct PlayerPlaylistOptions
     LineEnd lineEnd = LineEnd::LF;
     // Streams (locations with a URL scheme, such as "http://...") are written as they stand instead of skipped.
     bool includeStreams = false;
+    // A path holding "#", "?" or "%" is written as a percent-encoded "file://" URL: some players (VLC) read those
+    // characters as URL syntax even in a plain path. Such an entry is absolute even when paths are relative.
+    bool fileUrlsForUrlCharacters = false;
 };
 
 // What writing one player playlist did with its songs.

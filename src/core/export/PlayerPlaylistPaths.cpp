@@ -5,6 +5,7 @@
 #include "core/text/kwStringMethods.h"
 
 #include <QStringList>
+#include <QUrl>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cstring>
@@ -330,6 +331,21 @@ struct Rule
         }
     }
 };
+
+bool holdsUrlCharacter(QStringView text)
+{
+    return text.contains(u'#') || text.contains(u'?') || text.contains(u'%');
+}
+
+// `path`, absolute and written with "/", as a "file://" URL: its UTF-8 percent-encoded but for the separators
+// and a drive's ":". A drive path takes a third "/", a share's server is the URL's host.
+QString fileUrlOf(const QString &path, PathParts::Kind kind)
+{
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(path, QByteArrayLiteral("/:")));
+    return kind == PathParts::Kind::Drive ? "file:///"_L1 + encoded
+        : kind == PathParts::Kind::UNC    ? "file:"_L1 + encoded
+                                          : "file://"_L1 + encoded;
+}
 
 // `path` written from inside `folder`, or `path` itself where the two share no root.
 PathParts relativeTo(const PathParts &path, const PathParts &folder)
@@ -672,7 +688,7 @@ struct PlayerPlaylistPaths::Rules
 
     // The path of `location` taken apart, with the rule chosen for it, into `path`.
     void compose(const PathParts &location, const Rule *rule, Options::Separator chosen, Options::Normalization form,
-        QString &path) const
+        bool fileUrls, QString &path) const
     {
         Target target;
         if (rule) {
@@ -683,6 +699,13 @@ struct PlayerPlaylistPaths::Rules
         if (!target.url.isEmpty()) {
             PlayerPlaylistPaths::appendWritten(path, target.url, form);
             return;
+        }
+        if (fileUrls && target.path.kind != PathParts::Kind::Relative) {
+            const QString absolute = PlayerPlaylistPaths::written(target.path.text(u'/'), form);
+            if (holdsUrlCharacter(absolute)) {
+                path.append(fileUrlOf(absolute, target.path.kind));
+                return;
+            }
         }
         const QChar separator = separatorFor(chosen, target.path.isWindows());
         QString composed;
@@ -699,6 +722,7 @@ PlayerPlaylistPaths::PlayerPlaylistPaths(const Options &options)
     , m_form(options.normalization)
     , m_separator(options.separator)
     , m_includeStreams(options.includeStreams)
+    , m_fileUrls(options.fileUrlsForUrlCharacters)
 {
 }
 
@@ -719,7 +743,7 @@ PlayerPlaylistPaths::Outcome PlayerPlaylistPaths::plainPath(const QString &locat
     const Rule *rule = plainMatch(m_rules->rules, parts);
     if (!m_rules->rules.empty() && !rule)
         return Outcome::OutsideMappings;
-    m_rules->compose(parts, rule, m_separator, m_form, path);
+    m_rules->compose(parts, rule, m_separator, m_form, m_fileUrls, path);
     return Outcome::Written;
 }
 
@@ -770,6 +794,8 @@ void PlayerPlaylistPaths::route(const QString &location, Route &route) const
     const RelativePlan *plan = m_rules->planFor(best, root);
     if (m_rules->folder && (!plan || plan->way == RelativePlan::Way::General))
         return; // the general way
+    if (m_fileUrls && (holdsUrlCharacter(location) || (best && holdsUrlCharacter(best->written))))
+        return; // written as a URL, the general way
     route.inPlace = true;
     route.bothSeparators = root.bothSeparators;
     route.rest = withoutLeadingSeparators(QStringView(location).sliced(restAt), root);
@@ -814,7 +840,7 @@ void PlayerPlaylistPaths::generalPath(const QString &location, const Route &rout
     }
     const PathParts parts = PathParts::of(location, false);
     const Rule *rule = route.rule >= 0 ? &m_rules->rules[std::size_t(route.rule)] : nullptr;
-    m_rules->compose(parts, rule, m_separator, m_form, path);
+    m_rules->compose(parts, rule, m_separator, m_form, m_fileUrls, path);
 }
 
 QString PlayerPlaylistPaths::mappedFolder(const QString &folderText) const

@@ -114,4 +114,5 @@ private:
     const Options::Normalization m_form;
     const Options::Separator m_separator;
     const bool m_includeStreams;
+    const bool m_fileUrls;
 };

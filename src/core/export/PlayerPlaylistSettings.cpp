@@ -44,6 +44,10 @@ QList<Choice> choicesFor(QLatin1StringView key)
         return { { "skip"_L1, "Skip"_L1 }, { "include"_L1, "Include"_L1 } };
     if (key == prPPExtension)
         return { { "m3u8"_L1, ".m3u8"_L1 }, { "m3u"_L1, ".m3u"_L1 } };
+    if (key == prPPTarget)
+        return { { "generic"_L1, "Any player (my choices)"_L1 }, { "mpd"_L1, "MPD"_L1 },
+            { "navidrome"_L1, "Navidrome"_L1 }, { "jellyfin"_L1, "Jellyfin"_L1 }, { "kodi"_L1, "Kodi"_L1 },
+            { "vlc"_L1, "VLC"_L1 } };
     return {};
 }
 
@@ -63,6 +67,45 @@ bool isChoice(QLatin1StringView key, const QString &word)
 {
     const QList<Choice> choices = choicesFor(key);
     return std::any_of(choices.begin(), choices.end(), [&word](const Choice &c) { return word == c.word; });
+}
+
+TargetRules targetRules(const QString &word)
+{
+    using PathForm = Options::PathForm;
+    using Separator = Options::Separator;
+    TargetRules rules;
+    if (word == "generic"_L1 || !isChoice(Preferences::prPPTarget, word))
+        return rules;
+    // Each program reads UTF-8 under ".m3u8" without guessing another encoding; MPD alone wants ".m3u" (see below).
+    rules.extension = "m3u8"_L1;
+    // The mapped root's own separator: "\" is what a server on Windows stores for its files, "/" any other.
+    rules.separator = Separator::Automatic;
+    if (word == "mpd"_L1) {
+        // A stored playlist is "NAME.m3u" at the top of its playlist_directory, and its entries are resolved
+        // against the music directory, never the playlist's folder; "/" is the only separator it reads outside
+        // Windows.
+        rules.extension = "m3u"_L1;
+        rules.flat = true;
+        rules.pathForm = PathForm::Absolute;
+        rules.separator = Separator::Slash;
+    } else if (word == "navidrome"_L1) {
+        // An uploaded playlist has no folder to resolve a relative entry against.
+        rules.pathForm = PathForm::Absolute;
+    } else if (word == "vlc"_L1) {
+        // VLC turns a plain path into a URL, so "#" starts a fragment, "?" a query and "%" an escape.
+        rules.fileUrlsForUrlCharacters = true;
+    }
+    return rules;
+}
+
+void applyTarget(const QString &word, PlayerPlaylistOptions &options)
+{
+    const TargetRules rules = targetRules(word);
+    if (rules.pathForm)
+        options.pathForm = *rules.pathForm;
+    if (rules.separator)
+        options.separator = *rules.separator;
+    options.fileUrlsForUrlCharacters = rules.fileUrlsForUrlCharacters;
 }
 
 PlayerPlaylistOptions::Mapping mappingOf(const QString &entry)
@@ -90,12 +133,21 @@ PlayerPlaylistOptions optionsFrom(const SettingsValues &values)
     options.normalization = Options::Normalization(storedChoice(values, prPPUnicode));
     options.lineEnd = Options::LineEnd(storedChoice(values, prPPLineEnd));
     options.includeStreams = storedChoice(values, prPPStreams) == 1;
+    applyTarget(values.string(prPPTarget), options);
     return options;
 }
 
 QString extensionFrom(const SettingsValues &values)
 {
+    const TargetRules rules = targetRules(values.string(Preferences::prPPTarget));
+    if (!rules.extension.isEmpty())
+        return rules.extension;
     return choicesFor(Preferences::prPPExtension).at(storedChoice(values, Preferences::prPPExtension)).word;
+}
+
+bool flatFrom(const SettingsValues &values)
+{
+    return targetRules(values.string(Preferences::prPPTarget)).flat;
 }
 
 } // namespace PlayerPlaylistSettings

@@ -5,6 +5,7 @@
 #include "core/export/DelimitedText.h"
 #include "core/export/DelimitedTextItems.h"
 #include "core/export/M3U.h"
+#include "core/export/MusicPaths.h"
 #include "core/export/QTSS.h"
 #include "core/html/HTML.h"
 #include "core/settings/Preferences.h"
@@ -40,15 +41,22 @@ const std::array<ExportFormat, 6> formats { {
         "Comma-separated values"_L1, &saveDelimitedText, Preferences::prDTDelimiter, DelimitedTextItems::csvIndex },
     { Id::M3U, "m3u"_L1, "m3u"_L1, {}, ExportFlow::M3UTab, FieldLists::None, false, "M3U playlists"_L1,
         [](const QString &path, const Playlist &playlist, const ExportSettings &settings) {
-            return M3U::saveM3UTo(path, playlist, settings.words);
+            return M3U::saveM3UTo(
+                path, playlist, MusicPaths(settings.playerPlaylist, settings.songFinder.get()), settings.words);
         } },
     { Id::QTSS, "playlist"_L1, "playlist"_L1, {}, ExportFlow::QTSSTab, FieldLists::None, false, "QTSS playlists"_L1,
         [](const QString &path, const Playlist &playlist, const ExportSettings &settings) {
-            return QTSS::saveQTSSTo(path, playlist, settings.words);
+            return QTSS::saveQTSSTo(
+                path, playlist, MusicPaths(settings.playerPlaylist, settings.songFinder.get()), settings.words);
         } },
     { Id::HTML, "html"_L1, "html"_L1, {}, ExportFlow::HTMLTab, FieldLists::SongBasedOnly, true, "HTML pages"_L1,
         [](const QString &path, const Playlist &playlist, const ExportSettings &settings) {
-            return HTML::saveHTMLTo(path, playlist, settings.html, settings.fields, settings.words);
+            if (!settings.songFinder && settings.playerPlaylist.mappings.isEmpty())
+                return HTML::saveHTMLTo(path, playlist, settings.html, settings.fields, settings.words);
+            // The links point at the files where they are now.
+            HTMLOptions html = settings.html;
+            html.musicPaths = std::make_shared<const MusicPaths>(settings.playerPlaylist, settings.songFinder.get());
+            return HTML::saveHTMLTo(path, playlist, html, settings.fields, settings.words);
         } },
     { Id::PlayerPlaylist, "m3u8"_L1, "m3u8"_L1, Preferences::prPPExtension, ExportFlow::PlayerPlaylistTab,
         FieldLists::None, false, "Player playlists"_L1, &savePlayerPlaylist },

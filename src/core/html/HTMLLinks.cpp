@@ -133,6 +133,8 @@ HTMLLinks HTMLLinks::of(const HTMLOptions &options)
     kwStringMethods::replaceString(u"//"_s, folded, u"/"_s);
     links.m_foldedPrefix = HTMLEscape::escaped(folded);
     links.m_musicFolder = musicFolderComponents(options.musicFolderPath);
+    if (options.musicPaths && options.musicPaths->changesAnything())
+        links.m_paths = options.musicPaths;
     return links;
 }
 
@@ -143,7 +145,10 @@ void HTMLLinks::appendLinkedName(QString &out, const Song &song) const
         HTMLEscape::append(out, name);
         return;
     }
-    const QString &location = song.getLocation();
+    QString pathNow;
+    if (m_paths)
+        pathNow = m_paths->pathOf(song);
+    const QString &location = m_paths ? pathNow : song.getLocation();
     if (isPlainPath(location)) {
         // The rest holds no "//" and begins with no "/", so folding the whole target folds only the prefix.
         const qsizetype rest = restOfPlainPath(m_musicFolder, location);
@@ -177,7 +182,10 @@ bool HTMLLinks::getsLink(const Song &song) const
 {
     if (!m_on || song.getName().isEmpty())
         return false;
-    const QString &location = song.getLocation();
+    QString pathNow;
+    if (m_paths)
+        pathNow = m_paths->pathOf(song);
+    const QString &location = m_paths ? pathNow : song.getLocation();
     // The same two ways to the rest below the music folder as appendLinkedName; a rest always makes a target,
     // as the prefix is never empty.
     if (isPlainPath(location))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HTMLOptions.h"
+#include "core/export/MusicPaths.h"
 #include "core/library/Song.h"
 
 #include <QString>
@@ -40,4 +41,5 @@ private:
     QString m_prefix; // the web server path with a "/" at both ends
     QString m_foldedPrefix; // the same with its "//" folded, escaped: the start of every plain link
     QStringList m_musicFolder; // its components, without a leading "/"
+    std::shared_ptr<const MusicPaths> m_paths; // null when the library's locations are where the files are
 };

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+
+class MusicPaths;
 
 // How the pages are made; the defaults are the registered settings'.
 struct HTMLOptions
@@ -23,6 +26,9 @@ struct HTMLOptions
     bool addWebServerLinks = false;
     QString webServerPath;
     QString musicFolderPath;
+    // Where the songs' files are now, when the mapping rules or the music folders say: the links then point
+    // below `musicFolderPath` from there. Null: from the library's locations.
+    std::shared_ptr<const MusicPaths> musicPaths;
     bool removeDupes = false; // song pages: songs that agree in every exported field shown once
     bool albumBased = false; // album blocks instead of a song table
 };

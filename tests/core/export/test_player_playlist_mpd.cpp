@@ -1,7 +1,8 @@
 // Every playlist of the sample library, written as a player playlist into the playlist folder of a music
 // server (MPD) that holds the music tree with NFC names: loading each must queue every written entry, in order,
 // as a song the server knows. MPD drops an entry it does not know without a word, so the queue tells. Written
-// once with absolute paths into the server's music folder and once relative to it (mappings to nothing).
+// once with absolute paths into the server's music folder and once relative to it (mappings to nothing); then by
+// the command line with "--target mpd", which must choose the rest itself.
 #include "ExportTestSupport.h"
 #include "SilentWav.h"
 #include "core/export/PlayerPlaylist.h"
@@ -107,18 +108,25 @@ class PlayerPlaylistMpdTest : public ExportTest
 {
 };
 
+// The sample's file roots as the library writes them, in the forms the rules are typed in.
+const QStringList typedRoots = { u"file://localhost/Users/alex/Music/iTunes/iTunes%20Music/"_s,
+    u"C:\\Users\\alex\\Music\\iTunes\\iTunes Music"_s, u"file://localhost//nas/music"_s };
+
+bool serverToolsMissing()
+{
+    return QStandardPaths::findExecutable(u"mpd"_s).isEmpty() || QStandardPaths::findExecutable(u"mpc"_s).isEmpty();
+}
+
 TEST_F(PlayerPlaylistMpdTest, EveryWrittenEntryIsASongTheServerKnows)
 {
-    ASSERT_FALSE(
-        QStandardPaths::findExecutable(u"mpd"_s).isEmpty() || QStandardPaths::findExecutable(u"mpc"_s).isEmpty())
+    ASSERT_FALSE(serverToolsMissing())
         << "mpd or mpc is missing: install them (scripts/install-deps.sh test) to run this test";
 
     const QString root = env.path(u"Server Müsic"_s);
     const QString playlistDir = env.path(u"Server Playlists"_s);
     ASSERT_TRUE(QDir().mkpath(root));
     ASSERT_TRUE(QDir().mkpath(playlistDir));
-    const QStringList from = { u"file://localhost/Users/alex/Music/iTunes/iTunes%20Music/"_s,
-        u"C:\\Users\\alex\\Music\\iTunes\\iTunes Music"_s, u"file://localhost//nas/music"_s };
+    const QStringList &from = typedRoots;
     struct Form
     {
         const char *name;
@@ -164,6 +172,71 @@ TEST_F(PlayerPlaylistMpdTest, EveryWrittenEntryIsASongTheServerKnows)
     }
     EXPECT_GE(queued, 80); // both forms of the sample's files really went through the server
     EXPECT_TRUE(env.interaction().alerts.isEmpty());
+}
+
+// Only the rules that say where the music went, and the target: the files land flat in the playlist folder as
+// ".m3u" with paths the server resolves, whatever else is chosen. Every playlist of the sample is written, and
+// the server queues every entry of each.
+TEST_F(PlayerPlaylistMpdTest, TheMpdTargetWritesWhatTheServerLoads)
+{
+    ASSERT_FALSE(serverToolsMissing())
+        << "mpd or mpc is missing: install them (scripts/install-deps.sh test) to run this test";
+    const QString root = env.path(u"Moved Music"_s);
+    const QString playlistDir = env.path(u"Lists"_s);
+    ASSERT_TRUE(QDir().mkpath(root));
+    qsizetype songsWithFiles = 0;
+    const XMLAccessor accessor(sampleLibraryPath());
+    accessor.forEachPlaylist([&](const Playlist &playlist) { songsWithFiles += expectedFor(playlist, root).size(); });
+
+    QStringList arguments
+        = { u"--library"_s, sampleLibraryPath(), u"--all"_s, u"--format"_s, u"m3u8"_s, u"--output-dir"_s, playlistDir,
+              u"--target"_s, u"mpd"_s, u"--paths"_s, u"relative"_s, u"--extension"_s, u"m3u8"_s };
+    for (const QString &from : typedRoots)
+        arguments += { u"--map"_s, from + u'=' + root };
+    QProcess exporter;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, env.home());
+    environment.insert(u"XDG_CONFIG_HOME"_s, env.path(u"config"_s));
+    exporter.setProcessEnvironment(environment);
+    exporter.start(QStringLiteral(SETLISTRY_EXPORT_BINARY), arguments);
+    ASSERT_TRUE(exporter.waitForFinished(60000));
+    ASSERT_EQ(exporter.exitCode(), 0) << exporter.readAllStandardError().toStdString();
+
+    // Flat: the server reads no subfolder of its playlist folder.
+    EXPECT_TRUE(QDir(playlistDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    const QStringList files = QDir(playlistDir).entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    QList<std::pair<QString, QStringList>> lists;
+    qsizetype written = 0;
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(file.endsWith(u".m3u"_s));
+        QStringList entries;
+        for (const QString &line : QString::fromUtf8(readFileBytes(playlistDir + u'/' + file)).split(u'\n')) {
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            EXPECT_TRUE(line.startsWith(root + u'/')) << line.toStdString();
+            entries.append(line.sliced(root.size() + 1));
+        }
+        written += entries.size();
+        lists.append({ file.chopped(4), entries });
+    }
+    EXPECT_EQ(written, songsWithFiles);
+
+    Server server(root, playlistDir);
+    ASSERT_TRUE(server.isRunning()) << "mpd did not start:\n" << server.output().toStdString();
+    server.mpc({ u"-q"_s, u"update"_s, u"--wait"_s });
+    qsizetype queued = 0;
+    for (const auto &[name, expected] : lists) {
+        SCOPED_TRACE(name.toStdString());
+        server.mpc({ u"-q"_s, u"clear"_s });
+        server.mpc({ u"-q"_s, u"load"_s, name });
+        const QStringList queue = server.mpc({ u"playlist"_s, u"-f"_s, u"%file%"_s });
+        EXPECT_EQ(queue.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        queued += queue.size();
+    }
+    EXPECT_EQ(queued, songsWithFiles);
+    EXPECT_GE(queued, 40);
 }
 
 } // namespace

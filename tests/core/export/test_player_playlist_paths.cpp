@@ -33,6 +33,9 @@ const QStringList locations = {
     u"/"_s,
     u"/M/AC\\DC.m4a"_s,
     u"/M/Live: 1999.m4a"_s,
+    // What a URL reads as its syntax: a fragment, a query, an escape.
+    u"/Users/alex/Music/A/03 Track #9.m4a"_s,
+    u"C:\\Music\\50% ?.m4a"_s,
     u"/Users/alex/iTunes Music/x.m4a"_s,
     // Characters that normalisation changes: decomposed and composed letters, a singleton, Hangul, in the
     // mapped folder and below it; line breaks.
@@ -125,12 +128,14 @@ struct Form
     Options::Separator separator;
     Options::Normalization normalization;
     bool includeStreams;
+    bool fileUrls;
 };
 
 const Form forms[] = {
-    { Options::Separator::Automatic, Options::Normalization::NFC, false },
-    { Options::Separator::Slash, Options::Normalization::NFD, true },
-    { Options::Separator::Backslash, Options::Normalization::AsIs, true },
+    { Options::Separator::Automatic, Options::Normalization::NFC, false, false },
+    { Options::Separator::Slash, Options::Normalization::NFD, true, false },
+    { Options::Separator::Backslash, Options::Normalization::AsIs, true, false },
+    { Options::Separator::Automatic, Options::Normalization::NFD, false, true },
 };
 
 QString describe(const QString &location, const Options &options)
@@ -142,7 +147,8 @@ QString describe(const QString &location, const Options &options)
         + (options.pathForm == Options::PathForm::Relative ? u"relative to \""_s + options.playlistDir + u'"'
                                                            : u"absolute"_s)
         + u", separator "_s + QString::number(int(options.separator)) + u", form "_s
-        + QString::number(int(options.normalization)) + u", streams "_s + QString::number(options.includeStreams);
+        + QString::number(int(options.normalization)) + u", streams "_s + QString::number(options.includeStreams)
+        + u", file URLs "_s + QString::number(options.fileUrlsForUrlCharacters);
 }
 
 // The writer's way gives every location, under every combination of the options, the path the plain way gives.
@@ -164,6 +170,7 @@ TEST(PlayerPlaylistPaths, TheWritersWayAgreesWithThePlainWay)
                     options.separator = form.separator;
                     options.normalization = form.normalization;
                     options.includeStreams = form.includeStreams;
+                    options.fileUrlsForUrlCharacters = form.fileUrls;
                     const PlayerPlaylistPaths paths(options);
                     for (const QString &location : locations) {
                         QString plain, fast;
@@ -212,6 +219,40 @@ TEST(PlayerPlaylistPaths, ThePlainWayOnCasesWorkedOutByHand)
         options.mappings = c.mappings;
         options.playlistDir = c.folder;
         options.pathForm = c.folder.isEmpty() ? Options::PathForm::Absolute : Options::PathForm::Relative;
+        QString path;
+        EXPECT_EQ(PlayerPlaylistPaths(options).plainPath(c.location, path), Outcome::Written);
+        EXPECT_EQ(path, c.expected);
+    }
+}
+
+// For players that read a path as a URL: only a path that holds "#", "?" or "%" becomes one, absolute even among
+// relative paths, percent-encoded as UTF-8 after the Unicode form.
+TEST(PlayerPlaylistPaths, FileUrlsWhereAPathWouldReadAsURLSyntax)
+{
+    const Mappings music = { { u"/Users/alex/Music"_s, u"/mnt/m"_s } };
+    const struct
+    {
+        const char *what;
+        Mappings mappings;
+        QString folder;
+        QString location;
+        QString expected;
+    } cases[] = {
+        { "a fragment", music, {}, u"/Users/alex/Music/A/03 Track #9.m4a"_s,
+            u"file:///mnt/m/A/03%20Track%20%239.m4a"_s },
+        { "among relative paths", music, u"/mnt/m/A"_s, u"/Users/alex/Music/A/03 #9.m4a"_s,
+            u"file:///mnt/m/A/03%20%239.m4a"_s },
+        { "no URL character", music, u"/mnt/m/A"_s, u"/Users/alex/Music/A/03 Track.m4a"_s, u"03 Track.m4a"_s },
+        { "a drive", {}, {}, u"C:\\Music\\50% ?.m4a"_s, u"file:///C:/Music/50%25%20%3F.m4a"_s },
+        { "a share, composed first", {}, {}, u"//nas/music/E\u0301#.m4a"_s, u"file://nas/music/%C3%89%23.m4a"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Options options;
+        options.mappings = c.mappings;
+        options.playlistDir = c.folder;
+        options.pathForm = c.folder.isEmpty() ? Options::PathForm::Absolute : Options::PathForm::Relative;
+        options.fileUrlsForUrlCharacters = true;
         QString path;
         EXPECT_EQ(PlayerPlaylistPaths(options).plainPath(c.location, path), Outcome::Written);
         EXPECT_EQ(path, c.expected);

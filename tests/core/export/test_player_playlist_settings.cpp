@@ -25,7 +25,7 @@ TEST(PlayerPlaylistSettingsTest, TheRegisteredDefaultsAreTheOptionsDefaults)
     EXPECT_EQ(PlayerPlaylistSettings::extensionFrom(env.store()), u"m3u8"_s);
     // Each word setting's first choice is its registered default, so an unknown word reads as the default.
     for (const QLatin1StringView key :
-        { prPPPaths, prPPSeparator, prPPUnicode, prPPLineEnd, prPPStreams, prPPExtension }) {
+        { prPPPaths, prPPSeparator, prPPUnicode, prPPLineEnd, prPPStreams, prPPExtension, prPPTarget }) {
         SCOPED_TRACE(QString(key).toStdString());
         ASSERT_FALSE(PlayerPlaylistSettings::choicesFor(key).isEmpty());
         EXPECT_EQ(PlayerPlaylistSettings::choicesFor(key).first().word, findKey(key)->defaultText);
@@ -84,6 +84,55 @@ TEST(PlayerPlaylistSettingsTest, EveryStoredWordReachesItsOption)
         EXPECT_EQ(PlayerPlaylistSettings::isChoice(w.key, QString::fromLatin1(w.word)), w.isChoice);
     }
     EXPECT_EQ(PlayerPlaylistSettings::wordsFor(prPPSeparator), u"auto, / or \\"_s);
+}
+
+// A target overrides only what its program needs; everything else, and every choice under "generic", stays the
+// user's. The user here chose what each target might override.
+TEST(PlayerPlaylistSettingsTest, ATargetOverridesWhatItsProgramNeeds)
+{
+    using PathForm = Options::PathForm;
+    using Separator = Options::Separator;
+    const struct
+    {
+        const char *target;
+        const char *extension;
+        bool flat;
+        PathForm pathForm;
+        Separator separator;
+        bool fileUrls;
+    } cases[] = {
+        { "generic", "m3u", false, PathForm::Relative, Separator::Backslash, false },
+        { "not a target", "m3u", false, PathForm::Relative, Separator::Backslash, false },
+        { "mpd", "m3u", true, PathForm::Absolute, Separator::Slash, false },
+        { "navidrome", "m3u8", false, PathForm::Absolute, Separator::Automatic, false },
+        { "jellyfin", "m3u8", false, PathForm::Relative, Separator::Automatic, false },
+        { "kodi", "m3u8", false, PathForm::Relative, Separator::Automatic, false },
+        { "vlc", "m3u8", false, PathForm::Relative, Separator::Automatic, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        CoreEnvironment env;
+        UserDefaults &store = env.store();
+        store.setObject(QStringList { u"/Users/a/Music=/srv/music"_s }, QString(prPPMappings));
+        store.setObject(u"relative"_s, QString(prPPPaths));
+        store.setObject(u"/srv/lists"_s, QString(prPPDir));
+        store.setObject(u"\\"_s, QString(prPPSeparator));
+        store.setObject(u"nfd"_s, QString(prPPUnicode));
+        store.setObject(u"crlf"_s, QString(prPPLineEnd));
+        store.setObject(u"m3u"_s, QString(prPPExtension));
+        store.setObject(QString::fromLatin1(c.target), QString(prPPTarget));
+        const Options read = PlayerPlaylistSettings::optionsFrom(store);
+        EXPECT_EQ(PlayerPlaylistSettings::extensionFrom(store), QString::fromLatin1(c.extension));
+        EXPECT_EQ(PlayerPlaylistSettings::flatFrom(store), c.flat);
+        EXPECT_EQ(read.pathForm, c.pathForm);
+        EXPECT_EQ(read.separator, c.separator);
+        EXPECT_EQ(read.fileUrlsForUrlCharacters, c.fileUrls);
+        // Never a target's: the rules, the folder, the form and the line ends.
+        EXPECT_EQ(read.mappings.size(), 1);
+        EXPECT_EQ(read.playlistDir, u"/srv/lists"_s);
+        EXPECT_EQ(read.normalization, Options::Normalization::NFD);
+        EXPECT_EQ(read.lineEnd, Options::LineEnd::CRLF);
+    }
 }
 
 TEST(PlayerPlaylistSettingsTest, AnEntryIsTheMappingWrittenBack)

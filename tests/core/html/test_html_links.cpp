@@ -1,4 +1,5 @@
 #include "HTMLTestSupport.h"
+#include "core/export/MusicPaths.h"
 #include "core/html/HTML.h"
 #include "core/html/HTMLLinks.h"
 #include "core/settings/Preferences.h"
@@ -100,6 +101,26 @@ TEST_F(HTMLLinkTest, NameCellForEachPathCombination)
 }
 
 // The count the preferences show must be the links the pages get: both are asked of every case above.
+// With mapping rules, the music folder names where the files are now: the links start from the mapped paths.
+TEST_F(HTMLLinkTest, LinksFollowTheMappingRules)
+{
+    PlayerPlaylistOptions rules;
+    rules.mappings = { { u"Z:/Media.localized/Music"_s, u"/srv/music"_s } };
+    HTMLOptions options;
+    options.addWebServerLinks = true;
+    options.webServerPath = u"/music"_s;
+    options.musicFolderPath = u"/srv/music"_s;
+    options.musicPaths = std::make_shared<const MusicPaths>(rules, nullptr);
+    const SongPtr moved = makeSong({ .name = u"Song"_s, .location = u"Z:/Media.localized/Music/A/01 #1.mp3"_s });
+    EXPECT_EQ(
+        str(HTML::getSongNameLinkedIfNecessary(*moved, options)), str(u"<a href=\"/music/A/01 %231.mp3\">Song</a>"_s));
+    const SongPtr outside = makeSong({ .name = u"Song"_s, .location = u"C:/Other/x.mp3"_s });
+    EXPECT_EQ(str(HTML::getSongNameLinkedIfNecessary(*outside, options)), str(u"Song"_s));
+    // Without the rules the same folder matches nothing, as the library's locations lie elsewhere.
+    options.musicPaths.reset();
+    EXPECT_EQ(str(HTML::getSongNameLinkedIfNecessary(*moved, options)), str(u"Song"_s));
+}
+
 TEST_F(HTMLLinkTest, CountingAgreesWithTheNameCells)
 {
     for (const LinkCase &c : linkCases()) {
