@@ -99,6 +99,19 @@ FieldSelectionSheet::FieldSelectionSheet(ExportChoices &choices, QWidget *parent
     // Return would confirm the sheet.
     for (QListView *table : { ui->optionsView, ui->fieldView, ui->sortView })
         table->installEventFilter(this);
+    // Every way the lists change ends in one of these: the buttons and keys reload the models, a drop moves rows.
+    for (FieldListModel *model : { m_optionsModel, m_fieldModel, m_sortModel }) {
+        connect(model, &QAbstractItemModel::modelReset, this, &FieldSelectionSheet::noteChange);
+        connect(model, &QAbstractItemModel::rowsMoved, this, &FieldSelectionSheet::noteChange);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &FieldSelectionSheet::noteChange);
+    }
+    auto *undoKey = new QShortcut(QKeySequence::Undo, this);
+    // Ctrl+Shift+Z whatever the desktop's own redo key is, as the sheet's text says.
+    auto *redoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
+    auto *redoOtherKey = new QShortcut(QKeySequence::Redo, this);
+    connect(undoKey, &QShortcut::activated, this, &FieldSelectionSheet::undo);
+    connect(redoKey, &QShortcut::activated, this, &FieldSelectionSheet::redo);
+    connect(redoOtherKey, &QShortcut::activated, this, &FieldSelectionSheet::redo);
     // The move buttons follow the list the user is in, and focus moves without any selection changing.
     connect(qApp, &QApplication::focusChanged, this, &FieldSelectionSheet::updateMoveButtons);
 }
@@ -176,6 +189,65 @@ void FieldSelectionSheet::reloadTables()
     m_fieldModel->reload();
     m_sortModel->reload();
     updateAddRemoveButtons();
+    fitOptionsList();
+}
+
+void FieldSelectionSheet::fitOptionsList()
+{
+    // Measured on a row that is there: the delegate and the style decide the height, not the font alone.
+    QListView *view = ui->optionsView;
+    if (m_optionsModel->rowCount() == 0 || view->minimumHeight() > 0)
+        return;
+    view->setMinimumHeight(view->sizeHintForRow(0) * visibleOptionRows + 2 * view->frameWidth());
+}
+
+QStringList FieldSelectionSheet::firstRunFields()
+{
+    return { u"Name"_s, u"Artist"_s, u"Album"_s, u"Time"_s };
+}
+
+FieldSelectionSheet::Lists FieldSelectionSheet::currentLists() const
+{
+    return { m_choices.getExportOptions(), m_choices.getFieldOrder(), m_choices.getSortOrder() };
+}
+
+void FieldSelectionSheet::restoreLists(const Lists &lists)
+{
+    m_current = lists;
+    m_choices.getExportOptions() = lists.options;
+    m_choices.getFieldOrder() = lists.fields;
+    m_choices.getSortOrder() = lists.sort;
+    reloadTables();
+    updateSaveButton();
+}
+
+void FieldSelectionSheet::noteChange()
+{
+    const Lists now = currentLists();
+    if (now == m_current)
+        return;
+    m_undo.push_back(std::exchange(m_current, now));
+    m_redo.clear();
+}
+
+void FieldSelectionSheet::undo()
+{
+    if (m_undo.empty())
+        return;
+    m_redo.push_back(m_current);
+    Lists previous = std::move(m_undo.back());
+    m_undo.pop_back();
+    restoreLists(previous);
+}
+
+void FieldSelectionSheet::redo()
+{
+    if (m_redo.empty())
+        return;
+    m_undo.push_back(m_current);
+    Lists next = std::move(m_redo.back());
+    m_redo.pop_back();
+    restoreLists(next);
 }
 
 void FieldSelectionSheet::updateSaveButton()
@@ -320,6 +392,12 @@ void FieldSelectionSheet::iTunesOrderingStateChanged()
 bool FieldSelectionSheet::runModal(const std::function<void(FieldSelectionSheet &)> &runner)
 {
     m_fieldSelectOK = false;
+    // Changes before this opening are the window's own (a first run's fields): none of them is the sheet's to
+    // undo or to cancel.
+    m_opened = m_current = currentLists();
+    m_running = true;
+    m_undo.clear();
+    m_redo.clear();
     setWindowModality(Qt::WindowModal);
     if (runner) {
         show();
@@ -334,6 +412,9 @@ bool FieldSelectionSheet::runModal(const std::function<void(FieldSelectionSheet 
 void FieldSelectionSheet::endFieldSelect(QObject *sender)
 {
     m_fieldSelectOK = sender == m_saveButton;
+    if (!m_fieldSelectOK && std::exchange(m_running, false))
+        restoreLists(m_opened);
+    m_running = false;
     QDialog::done(m_fieldSelectOK ? QDialog::Accepted : QDialog::Rejected);
 }
 
@@ -341,5 +422,7 @@ void FieldSelectionSheet::reject()
 {
     // Escape and closing the window count as cancel.
     m_fieldSelectOK = false;
+    if (std::exchange(m_running, false))
+        restoreLists(m_opened);
     QDialog::reject();
 }
