@@ -13,17 +13,12 @@ namespace {
 
 QPushButton *buttonFor(QAction *action, const QString &objectName, QWidget *parent)
 {
-    // Without the menu's mnemonics, which the window's controls have taken: the menu's shortcuts (Ctrl+O, F1)
-    // and Return for the default button are the keyboard's way here.
-    auto *button = new QPushButton(action->icon(), QString(action->text()).remove(u'&'), parent);
+    auto *button = new QPushButton(action->icon(), action->text(), parent);
     button->setObjectName(objectName);
     button->setToolTip(action->toolTip());
     button->setEnabled(action->isEnabled());
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, button, [button, action] {
-        button->setEnabled(action->isEnabled());
-        button->setText(QString(action->text()).remove(u'&'));
-    });
+    QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
     return button;
 }
 
@@ -53,7 +48,7 @@ EmptyLibraryPage::EmptyLibraryPage(QAction *openLibrary, QMenu *recentLibraries,
 
     QPushButton *open = buttonFor(openLibrary, u"emptyOpenButton"_s, this);
     open->setDefault(true);
-    auto *recent = new QPushButton(QString(recentLibraries->title()).remove(u'&'), this);
+    auto *recent = new QPushButton(recentLibraries->title(), this);
     recent->setObjectName(u"emptyRecentButton"_s);
     recent->setToolTip(tr("Open one of the libraries opened before"));
     recent->setMenu(recentLibraries);
@@ -61,6 +56,8 @@ EmptyLibraryPage::EmptyLibraryPage(QAction *openLibrary, QMenu *recentLibraries,
     followRecent();
     connect(recentLibraries->menuAction(), &QAction::changed, recent, followRecent);
     QPushButton *guide = buttonFor(help, u"emptyHelpButton"_s, this);
+    // Not the menu item's text: its letter is the Help menu's own.
+    guide->setText(tr("Read the &Guide"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

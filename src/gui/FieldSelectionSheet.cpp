@@ -106,12 +106,16 @@ FieldSelectionSheet::FieldSelectionSheet(ExportChoices &choices, QWidget *parent
         connect(model, &QAbstractItemModel::layoutChanged, this, &FieldSelectionSheet::noteChange);
     }
     auto *undoKey = new QShortcut(QKeySequence::Undo, this);
-    // Ctrl+Shift+Z whatever the desktop's own redo key is, as the sheet's text says.
-    auto *redoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
-    auto *redoOtherKey = new QShortcut(QKeySequence::Redo, this);
+    // Ctrl+Shift+Z, as the sheet's text says, besides the desktop's own redo keys (Ctrl+Y on some). One shortcut
+    // for all of them: two holding the same key would make it ambiguous, and neither would fire.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    const QKeySequence shiftZ(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    if (!redoKeys.contains(shiftZ))
+        redoKeys.prepend(shiftZ);
+    auto *redoKey = new QShortcut(this);
+    redoKey->setKeys(redoKeys);
     connect(undoKey, &QShortcut::activated, this, &FieldSelectionSheet::undo);
     connect(redoKey, &QShortcut::activated, this, &FieldSelectionSheet::redo);
-    connect(redoOtherKey, &QShortcut::activated, this, &FieldSelectionSheet::redo);
     // The move buttons follow the list the user is in, and focus moves without any selection changing.
     connect(qApp, &QApplication::focusChanged, this, &FieldSelectionSheet::updateMoveButtons);
 }
@@ -196,9 +200,11 @@ void FieldSelectionSheet::fitOptionsList()
 {
     // Measured on a row that is there: the delegate and the style decide the height, not the font alone.
     QListView *view = ui->optionsView;
-    if (m_optionsModel->rowCount() == 0 || view->minimumHeight() > 0)
+    if (m_optionsModel->rowCount() == 0 || m_optionsFitted)
         return;
-    view->setMinimumHeight(view->sizeHintForRow(0) * visibleOptionRows + 2 * view->frameWidth());
+    m_optionsFitted = true;
+    const int needed = view->sizeHintForRow(0) * visibleOptionRows + 2 * view->frameWidth();
+    view->setMinimumHeight(std::max(view->minimumHeight(), needed));
 }
 
 QStringList FieldSelectionSheet::firstRunFields()

@@ -111,6 +111,7 @@ private:
     QPushButton *m_cancelButton;
     bool m_fieldSelectOK = false;
     bool m_running = false; // between runModal() and its end
+    bool m_optionsFitted = false;
     Lists m_opened; // as the sheet found them: what a cancel returns to
     Lists m_current; // as last noted, the state an undo leaves
     std::vector<Lists> m_undo;

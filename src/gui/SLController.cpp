@@ -117,7 +117,10 @@ SLController::SLController(QWidget *parent, const QString &libraryPath)
     // library named on the command line is opened as it is, without any search. The worker reads the file
     // once the window shows.
     m_library = std::make_shared<XMLAccessor>(QString());
-    const QString remembered = store().stringForKey(QString(Preferences::prMusicDataFolder));
+    // What the user's last library was; the registered default names a folder, not a library that went away.
+    const QString remembered = store().hasUserValue(QString(Preferences::prMusicDataFolder))
+        ? store().stringForKey(QString(Preferences::prMusicDataFolder))
+        : QString();
     QString searched;
     if (libraryPath.isEmpty()) {
         if (const std::optional<QString> found = LibraryLocation::findAutomatically(store())) {

@@ -74,7 +74,8 @@ TEST_F(AccessibilityTest, EveryFocusableControlOfEveryWindowHasAName)
     for (QWidget *window : windows()) {
         ASSERT_NE(window, nullptr);
         for (QWidget *widget : window->findChildren<QWidget *>()) {
-            if (!(widget->focusPolicy() & Qt::TabFocus) || isPartOfAnother(widget))
+            // A pop-up's list is a window of its own, spoken as its pop-up.
+            if (widget->window() != window || !(widget->focusPolicy() & Qt::TabFocus) || isPartOfAnother(widget))
                 continue;
             ++checked;
             if (accessibleName(widget).trimmed().isEmpty())

@@ -408,7 +408,7 @@ TEST_F(LibraryWindowTest, ALargePlaylistIsReadWhileTheWindowStaysUsable)
     interaction().openFileAnswers = { damagedFixture() };
     find<QAction>("openAction")->trigger();
     waitWhileBusy();
-    EXPECT_EQ(interaction().alerts.size(), 1);
+    EXPECT_TRUE(message()->isVisible());
     EXPECT_FALSE(m_controller->isReadingPlaylist());
     EXPECT_EQ(summary->text(), u"3 songs, 1 h 7 min"_s);
 

@@ -44,6 +44,9 @@ const QWidget *pageOf(const QWidget *widget)
         const QWidget *stack = w->parentWidget();
         if (qobject_cast<const QStackedWidget *>(stack) && qobject_cast<const QTabWidget *>(stack->parentWidget()))
             return w;
+        // The window without a library shows this page in place of all its controls.
+        if (w->objectName() == u"emptyLibraryPage"_s)
+            return w;
     }
     return nullptr;
 }
@@ -222,7 +225,7 @@ TEST_F(TabOrderTest, TabGoesFromTheSelectorThroughTheTabShownToExport)
         u"dtPaddingButton"_s, u"dtHeaderRowButton"_s, u"dtRemoveDupesButton"_s };
     const QStringList playerPlaylist = { u"ppMappingTable"_s, u"ppAddMappingButton"_s, u"ppRemoveMappingButton"_s,
         u"ppMoveUpButton"_s, u"ppMoveDownButton"_s, u"ppPathsPopUp"_s, u"ppPlaylistDirField"_s, u"ppSeparatorPopUp"_s,
-        u"ppUnicodePopUp"_s, u"ppLineEndPopUp"_s, u"ppStreamsPopUp"_s, u"ppExtensionPopUp"_s };
+        u"ppUnicodePopUp"_s, u"ppLineEndPopUp"_s, u"ppStreamsPopUp"_s, u"ppExtensionPopUp"_s, u"ppPreviewTable"_s };
     const QStringList pages[] = { html, delimitedText, {}, {}, playerPlaylist };
     start();
     m_controller->show();
