@@ -1,7 +1,7 @@
 #include "EmptyLibraryPage.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -29,7 +29,7 @@ EmptyLibraryPage::EmptyLibraryPage(QAction *openLibrary, QMenu *recentLibraries,
 {
     setObjectName(u"emptyLibraryPage"_s);
     auto *icon = new QLabel(this);
-    icon->setPixmap(QApplication::windowIcon().pixmap(96, 96));
+    icon->setPixmap(QIcon(u":/icons/setlistry-256.png"_s).pixmap(96, 96));
     icon->setAlignment(Qt::AlignCenter);
     auto *title = new QLabel(tr("No library open"), this);
     title->setObjectName(u"emptyLibraryTitle"_s);
@@ -44,7 +44,9 @@ EmptyLibraryPage::EmptyLibraryPage(QAction *openLibrary, QMenu *recentLibraries,
     hint->setObjectName(u"emptyLibraryHint"_s);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
-    hint->setMaximumWidth(440);
+    // A fixed measure: a wrapped label in a centring layout otherwise gets the height of a narrower one.
+    hint->setFixedWidth(hint->fontMetrics().averageCharWidth() * 60);
+    hint->setMinimumHeight(hint->heightForWidth(hint->width()));
 
     QPushButton *open = buttonFor(openLibrary, u"emptyOpenButton"_s, this);
     open->setDefault(true);
@@ -66,12 +68,14 @@ EmptyLibraryPage::EmptyLibraryPage(QAction *openLibrary, QMenu *recentLibraries,
     buttons->addWidget(guide);
     buttons->addStretch();
 
+    // The content as one block in the middle of the window, whatever its size.
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->addWidget(icon);
+    column->addWidget(title);
+    column->addWidget(hint, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    column->addLayout(buttons);
     auto *layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addWidget(icon);
-    layout->addWidget(title);
-    layout->addWidget(hint, 0, Qt::AlignHCenter);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    layout->addStretch(2);
+    layout->addWidget(content, 0, Qt::AlignCenter);
 }

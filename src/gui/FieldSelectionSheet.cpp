@@ -203,8 +203,11 @@ void FieldSelectionSheet::fitOptionsList()
     if (m_optionsModel->rowCount() == 0 || m_optionsFitted)
         return;
     m_optionsFitted = true;
-    const int needed = view->sizeHintForRow(0) * visibleOptionRows + 2 * view->frameWidth();
-    view->setMinimumHeight(std::max(view->minimumHeight(), needed));
+    const int needed
+        = std::max(view->minimumHeight(), view->sizeHintForRow(0) * visibleOptionRows + 2 * view->frameWidth());
+    // The chosen lists as tall, so that the three end on one line.
+    for (QListView *table : { ui->optionsView, ui->fieldView, ui->sortView })
+        table->setMinimumHeight(needed);
 }
 
 QStringList FieldSelectionSheet::firstRunFields()

@@ -47,13 +47,17 @@ InlineMessage::InlineMessage(QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 12, 12, 0);
     outer->addWidget(m_frame);
-    auto *row = new QHBoxLayout(m_frame);
-    row->setContentsMargins(8, 6, 6, 6);
+    // The text takes the width, the ways out sit under it at the right: a long path and its reason stay readable.
+    auto *box = new QVBoxLayout(m_frame);
+    box->setContentsMargins(8, 6, 6, 6);
+    auto *row = new QHBoxLayout;
     row->addWidget(m_icon, 0, Qt::AlignTop);
     row->addWidget(m_text, 1);
-    m_buttonRow->setSpacing(4);
-    row->addLayout(m_buttonRow);
     row->addWidget(m_closeButton, 0, Qt::AlignTop);
+    box->addLayout(row);
+    m_buttonRow->setSpacing(6);
+    m_buttonRow->addStretch();
+    box->addLayout(m_buttonRow);
     hide();
 }
 
@@ -88,7 +92,7 @@ void InlineMessage::showError(const QString &text, const QList<QAction *> &actio
         }
         connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
         m_actions.append(action);
-        m_buttonRow->addWidget(button, 0, Qt::AlignTop);
+        m_buttonRow->addWidget(button);
         m_buttons.append(button);
     }
     show();

@@ -417,7 +417,7 @@ void SLController::chooseLibrary()
 void SLController::reportUnreadableLibrary(const QString &path, const QString &reason)
 {
     // In the window, which may well show another library meanwhile: nothing needs an answer.
-    m_message->showError(Localization::localizedString("UnreadableLibraryText"_L1).arg(path, reason),
+    m_message->showError(tr("Setlistry cannot read the library “%1”: %2.").arg(QDir::toNativeSeparators(path), reason),
         { m_openAction, m_recentMenu->menuAction() });
 }
 
