@@ -15,6 +15,7 @@
 #include "gui/slTextView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -28,7 +29,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextBrowser>
 #include <string_view>
 
@@ -664,4 +667,35 @@ TEST_F(ControllerTest, PageSizePopUpsSayHowManyPagesTheSelectedPlaylistGives)
     EXPECT_FALSE(marked(u"10"_s));
     m_controller->saveControlStates();
     EXPECT_EQ(store().integerForKey(QString(prHTMLMaxSongsPerFile)), 25);
+}
+
+// Ctrl+E is Export wherever the focus is, text fields included (which take it for the end of the line); the
+// button says what the tab shown makes; and an export starts with no word left from the one before.
+TEST_F(ControllerTest, CtrlEExportsFromATextFieldAndTheButtonNamesTheFormat)
+{
+    start();
+    m_controller->show();
+    m_controller->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == m_controller.get(); }));
+    const struct
+    {
+        int tab;
+        const char *button;
+    } names[] = { { 0, "E&xport HTML…" }, { 1, "E&xport Text…" }, { 2, "E&xport M3U…" }, { 3, "E&xport QTSS…" },
+        { 4, "E&xport Player Playlist…" } };
+    auto *tabs = find<QTabWidget>("mainTabView");
+    for (const auto &name : names) {
+        tabs->setCurrentIndex(name.tab);
+        EXPECT_EQ(find<QPushButton>("exportButton")->text(), QString::fromUtf8(name.button));
+    }
+
+    auto *field = find<QLineEdit>("ppPlaylistDirField");
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }));
+    m_controller->statusBar()->showMessage(u"2 songs left out"_s);
+    interaction().savePanelAnswers.push_back(env().path(u"out.m3u8"_s));
+    QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+    waitWhileBusy();
+    EXPECT_EQ(interaction().savePanelRequests.size(), 1);
+    EXPECT_TRUE(m_controller->statusBar()->currentMessage().isEmpty());
 }
