@@ -43,12 +43,13 @@ set(CPACK_PACKAGE_NAME setlistry)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${setlistry_maintainer}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "publish the playlists of an iTunes or Music library")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Setlistry reads the library file of iTunes or the Music app and publishes its playlists as HTML pages,\n"
-    "delimited text or CSV, M3U playlists, QuickTime Streaming Server playlists, or player playlists whose\n"
-    "paths match the music files on a media server. A command-line exporter, setlistry-export, writes the same\n"
-    "files for scripts and servers.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# Lines of at most 80 characters, as Debian's description wants them.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Setlistry reads the library file of iTunes or the Music app and publishes\n"
+    "its playlists as HTML pages, delimited text or CSV, M3U playlists,\n"
+    "QuickTime Streaming Server playlists, or player playlists whose paths match\n"
+    "the music files on a media server. A command-line exporter, setlistry-export,\n"
+    "writes the same files for scripts and servers.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
