@@ -4,10 +4,14 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config python3
-          qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n libgl-dev fonts-dejavu-core)
+          qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n libgl-dev fonts-dejavu-core
+          # the user guide's pages are made from Markdown by cmark at build time
+          cmark)
 if [[ "${1:-build}" == test ]]; then
     packages+=(googletest libgtest-dev libgmock-dev chromium xvfb xauth git clang clang-format libclang-rt-14-dev mpv
-               mpd mpc appstream desktop-file-utils clang-tidy)
+               mpd mpc appstream desktop-file-utils clang-tidy
+               # the Debian package: cpack's dependency lookup (dpkg-shlibdeps) and its check
+               dpkg-dev lintian)
     # VLC opens a player playlist written for it; ffmpeg makes the file it plays.
     packages+=(vlc-bin ffmpeg)
 fi

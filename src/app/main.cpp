@@ -37,8 +37,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(u"Setlistry"_s);
     QApplication::setApplicationDisplayName(u"Setlistry"_s);
     QApplication::setApplicationVersion(QStringLiteral(SETLISTRY_VERSION));
-    QApplication::setDesktopFileName(u"setlistry"_s);
-    QApplication::setWindowIcon(QIcon(u":/icons/setlistry-256.png"_s));
+    // The application id: the desktop file's name, and on Wayland the id the window is matched to it by.
+    QApplication::setDesktopFileName(u"org.setlistry.Setlistry"_s);
+    // The installed theme's icon where there is one (it scales); the built-in one from a build tree.
+    QApplication::setWindowIcon(QIcon::fromTheme(u"org.setlistry.Setlistry"_s, QIcon(u":/icons/setlistry-256.png"_s)));
     // In the language of the string table chosen from the system's, before the help text or any window.
     const ApplicationTranslators translators;
 

@@ -99,6 +99,23 @@ FieldSelectionSheet::FieldSelectionSheet(ExportChoices &choices, QWidget *parent
     // Return would confirm the sheet.
     for (QListView *table : { ui->optionsView, ui->fieldView, ui->sortView })
         table->installEventFilter(this);
+    // Every way the lists change ends in one of these: the buttons and keys reload the models, a drop moves rows.
+    for (FieldListModel *model : { m_optionsModel, m_fieldModel, m_sortModel }) {
+        connect(model, &QAbstractItemModel::modelReset, this, &FieldSelectionSheet::noteChange);
+        connect(model, &QAbstractItemModel::rowsMoved, this, &FieldSelectionSheet::noteChange);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &FieldSelectionSheet::noteChange);
+    }
+    auto *undoKey = new QShortcut(QKeySequence::Undo, this);
+    // Ctrl+Shift+Z, as the sheet's text says, besides the desktop's own redo keys (Ctrl+Y on some). One shortcut
+    // for all of them: two holding the same key would make it ambiguous, and neither would fire.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    const QKeySequence shiftZ(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    if (!redoKeys.contains(shiftZ))
+        redoKeys.prepend(shiftZ);
+    auto *redoKey = new QShortcut(this);
+    redoKey->setKeys(redoKeys);
+    connect(undoKey, &QShortcut::activated, this, &FieldSelectionSheet::undo);
+    connect(redoKey, &QShortcut::activated, this, &FieldSelectionSheet::redo);
     // The move buttons follow the list the user is in, and focus moves without any selection changing.
     connect(qApp, &QApplication::focusChanged, this, &FieldSelectionSheet::updateMoveButtons);
 }
@@ -176,6 +193,70 @@ void FieldSelectionSheet::reloadTables()
     m_fieldModel->reload();
     m_sortModel->reload();
     updateAddRemoveButtons();
+    fitOptionsList();
+}
+
+void FieldSelectionSheet::fitOptionsList()
+{
+    // Measured on a row that is there: the delegate and the style decide the height, not the font alone.
+    QListView *view = ui->optionsView;
+    if (m_optionsModel->rowCount() == 0 || m_optionsFitted)
+        return;
+    m_optionsFitted = true;
+    const int needed
+        = std::max(view->minimumHeight(), view->sizeHintForRow(0) * visibleOptionRows + 2 * view->frameWidth());
+    // The chosen lists as tall, so that the three end on one line.
+    for (QListView *table : { ui->optionsView, ui->fieldView, ui->sortView })
+        table->setMinimumHeight(needed);
+}
+
+QStringList FieldSelectionSheet::firstRunFields()
+{
+    return { u"Name"_s, u"Artist"_s, u"Album"_s, u"Time"_s };
+}
+
+FieldSelectionSheet::Lists FieldSelectionSheet::currentLists() const
+{
+    return { m_choices.getExportOptions(), m_choices.getFieldOrder(), m_choices.getSortOrder() };
+}
+
+void FieldSelectionSheet::restoreLists(const Lists &lists)
+{
+    m_current = lists;
+    m_choices.getExportOptions() = lists.options;
+    m_choices.getFieldOrder() = lists.fields;
+    m_choices.getSortOrder() = lists.sort;
+    reloadTables();
+    updateSaveButton();
+}
+
+void FieldSelectionSheet::noteChange()
+{
+    const Lists now = currentLists();
+    if (now == m_current)
+        return;
+    m_undo.push_back(std::exchange(m_current, now));
+    m_redo.clear();
+}
+
+void FieldSelectionSheet::undo()
+{
+    if (m_undo.empty())
+        return;
+    m_redo.push_back(m_current);
+    Lists previous = std::move(m_undo.back());
+    m_undo.pop_back();
+    restoreLists(previous);
+}
+
+void FieldSelectionSheet::redo()
+{
+    if (m_redo.empty())
+        return;
+    m_undo.push_back(m_current);
+    Lists next = std::move(m_redo.back());
+    m_redo.pop_back();
+    restoreLists(next);
 }
 
 void FieldSelectionSheet::updateSaveButton()
@@ -320,6 +401,12 @@ void FieldSelectionSheet::iTunesOrderingStateChanged()
 bool FieldSelectionSheet::runModal(const std::function<void(FieldSelectionSheet &)> &runner)
 {
     m_fieldSelectOK = false;
+    // Changes before this opening are the window's own (a first run's fields): none of them is the sheet's to
+    // undo or to cancel.
+    m_opened = m_current = currentLists();
+    m_running = true;
+    m_undo.clear();
+    m_redo.clear();
     setWindowModality(Qt::WindowModal);
     if (runner) {
         show();
@@ -334,6 +421,9 @@ bool FieldSelectionSheet::runModal(const std::function<void(FieldSelectionSheet 
 void FieldSelectionSheet::endFieldSelect(QObject *sender)
 {
     m_fieldSelectOK = sender == m_saveButton;
+    if (!m_fieldSelectOK && std::exchange(m_running, false))
+        restoreLists(m_opened);
+    m_running = false;
     QDialog::done(m_fieldSelectOK ? QDialog::Accepted : QDialog::Rejected);
 }
 
@@ -341,5 +431,7 @@ void FieldSelectionSheet::reject()
 {
     // Escape and closing the window count as cancel.
     m_fieldSelectOK = false;
+    if (std::exchange(m_running, false))
+        restoreLists(m_opened);
     QDialog::reject();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ExportChoices;
 class FieldListModel;
@@ -15,7 +17,8 @@ class FieldSelectionSheet;
 
 // The field-selection sheet: the options, field and sort lists of the controller's export choices, with the
 // add, remove and move buttons, the playlist-order check box, and confirm and cancel. It edits the controller's
-// lists in place, so its changes stay even when it is cancelled.
+// lists in place, so that the window sees each change at once; a cancel puts the lists back as they were when
+// the sheet opened. Every change to the lists can be undone and redone while the sheet is open.
 class FieldSelectionSheet : public QDialog
 {
     Q_OBJECT
@@ -62,10 +65,34 @@ public:
 
     void reject() override;
 
+    // Steps back through the changes made to the lists since the sheet opened, and forward again.
+    void undo();
+    void redo();
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+
+    // The fields a first run exports, in this order, when no field list was ever stored.
+    static QStringList firstRunFields();
+    // How many rows the available list shows without scrolling: all the fields there are to offer.
+    static constexpr int visibleOptionRows = 18;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Lists
+    {
+        QStringList options;
+        QStringList fields;
+        QStringList sort;
+        bool operator==(const Lists &) const = default;
+    };
+    Lists currentLists() const;
+    void restoreLists(const Lists &lists);
+    // Records a change to the lists, made by a button, a key or a drop, as one step to undo.
+    void noteChange();
+    void fitOptionsList();
+
     // The chosen list the edit buttons act on: the one with the focus, else the one with a selection.
     QListView *activeChosenList() const;
     void updateMoveButtons();
@@ -83,4 +110,10 @@ private:
     QPushButton *m_saveButton;
     QPushButton *m_cancelButton;
     bool m_fieldSelectOK = false;
+    bool m_running = false; // between runModal() and its end
+    bool m_optionsFitted = false;
+    Lists m_opened; // as the sheet found them: what a cancel returns to
+    Lists m_current; // as last noted, the state an undo leaves
+    std::vector<Lists> m_undo;
+    std::vector<Lists> m_redo;
 };

@@ -21,6 +21,13 @@ HTMLTab::HTMLTab(QWidget *parent)
     ui->setupUi(this);
     setUpHeaderEditor();
     ui->htmlFontSizePopUp->addItems(ExportFlow::fontSizeTitles());
+    // Names and tool tips for screen readers and for the options' meaning, set here rather than in the form.
+    ui->htmlIncludeRowNumbersButton->setToolTip(tr("Put each song's number in the playlist before its row"));
+    ui->htmlFontSizePopUp->setToolTip(tr("The size of the text on the pages"));
+    ui->htmlUseStarsButton->setToolTip(tr("Show a rating as ★★★ instead of a number"));
+    ui->htmlHeaderTextField->setToolTip(tr("Text shown at the top of every page (optional)"));
+    ui->htmlIncludeLinksButton->setToolTip(
+        tr("Every song name links to its music file on your web server; Set Up Links… says where"));
     connect(ui->htmlAlbumBasedExportButton, &QCheckBox::toggled, this, &HTMLTab::applyAlbumBasedRule);
     connect(ui->htmlColorDefaultsButton, &QPushButton::clicked, this, &HTMLTab::setColorsToDefault);
     connect(ui->htmlSetUpLinkingButton, &QPushButton::clicked, this, &HTMLTab::linkingRequested);

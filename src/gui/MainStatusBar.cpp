@@ -6,6 +6,8 @@
 #include "core/platform/PathUtils.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,7 +64,7 @@ void MainStatusBar::showLibrary(const QString &text)
 void MainStatusBar::showExportResult(const QStringList &written, bool pageSet)
 {
     const QString message = StatusTexts::wroteMessage(written, pageSet);
-    m_lastExportFolder = written.isEmpty() ? QString() : PathUtils::stringByDeletingLastPathComponent(written.first());
+    m_lastExportFile = written.isEmpty() ? QString() : written.first();
     m_exportStatus->setText(message);
     m_exportStatus->setVisible(!message.isEmpty());
     m_showInFolderButton->setVisible(!message.isEmpty());
@@ -70,8 +72,21 @@ void MainStatusBar::showExportResult(const QStringList &written, bool pageSet)
 
 void MainStatusBar::showExportFolder()
 {
-    if (!m_lastExportFolder.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_lastExportFolder));
+    if (m_lastExportFile.isEmpty())
+        return;
+    // The file manager's own way of showing a file (Nautilus, Dolphin, Nemo, Thunar…) selects it in its folder;
+    // without one on the session bus, the folder opens in whatever opens folders.
+    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s,
+        u"/org/freedesktop/FileManager1"_s, u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
+    call << QStringList { QUrl::fromLocalFile(m_lastExportFile).toString() } << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(PathUtils::stringByDeletingLastPathComponent(m_lastExportFile)));
+}
+
+QString MainStatusBar::lastExportFile() const
+{
+    return m_lastExportFile;
 }
 
 void MainStatusBar::beginActivity(const QString &activity)

@@ -26,6 +26,8 @@ public:
     // cursor, and a progress bar saying `activity`.
     void beginActivity(const QString &activity);
     void endActivity();
+    // The file Show in Folder selects: the first one the last export wrote.
+    QString lastExportFile() const;
 
 private:
     void showExportFolder();
@@ -33,7 +35,7 @@ private:
     ElidedLabel *m_libraryStatus = nullptr;
     QLabel *m_exportStatus = nullptr;
     QPushButton *m_showInFolderButton = nullptr;
-    QString m_lastExportFolder;
+    QString m_lastExportFile;
     QWidget *m_progress = nullptr; // the activity's text and progress bar
     QLabel *m_progressText = nullptr;
     QTimer m_progressDelay;

@@ -1,9 +1,12 @@
 #include "SLController.h"
 
 #include "DelimitedTextTab.h"
+#include "EmptyLibraryPage.h"
 #include "ExportJob.h"
 #include "FieldSelectionSheet.h"
 #include "HTMLTab.h"
+#include "HelpWindow.h"
+#include "InlineMessage.h"
 #include "MainStatusBar.h"
 #include "PlayerPlaylistTab.h"
 #include "PrefsPanel.h"
@@ -12,6 +15,7 @@
 #include "core/flow/LibraryLocation.h"
 #include "core/flow/StatusTexts.h"
 #include "core/library/XMLAccessor.h"
+#include "core/platform/FileManager.h"
 #include "core/platform/Localization.h"
 #include "core/platform/PathUtils.h"
 #include "core/platform/UserDefaults.h"
@@ -23,19 +27,24 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QUrl>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using ControlBindings::playlistEntriesRole;
@@ -99,29 +108,47 @@ SLController::SLController(QWidget *parent, const QString &libraryPath)
     connect(ui->aboutQtAction, &QAction::triggered, this, [] { UserInteraction::current().showAboutToolkit(); });
     connect(ui->htmlTab, &HTMLTab::linkingRequested, this, [this] { showPrefsPanel(true); });
     connect(ui->playlistPopUp, &QComboBox::currentIndexChanged, this, &SLController::readSelectedPlaylist);
+    connect(ui->mainTabView, &QTabWidget::currentChanged, this, &SLController::updateExportButton);
     setUpLibraryControls();
     m_status = new MainStatusBar(statusBar());
+    updateExportButton();
 
-    // The library's search comes first: it may ask the user, or end the application before anything shows. A
+    // The search never asks: without a library the window opens all the same, and says how to get one. A
     // library named on the command line is opened as it is, without any search. The worker reads the file
     // once the window shows.
     m_library = std::make_shared<XMLAccessor>(QString());
-    const QString searched
-        = libraryPath.isEmpty() ? LibraryLocation::locate(*m_library, store(), UserInteraction::current()) : QString();
-    if (UserInteraction::current().isTerminating())
-        return;
+    // What the user's last library was; the registered default names a folder, not a library that went away.
+    const QString remembered = store().hasUserValue(QString(Preferences::prMusicDataFolder))
+        ? store().stringForKey(QString(Preferences::prMusicDataFolder))
+        : QString();
+    QString searched;
+    if (libraryPath.isEmpty()) {
+        if (const std::optional<QString> found = LibraryLocation::findAutomatically(store())) {
+            searched = *found;
+            m_library->setDataFilePath(searched);
+            // Found elsewhere than last time (or for the first time): the next start looks here first.
+            if (searched != remembered)
+                store().setObject(searched, QString(Preferences::prMusicDataFolder));
+        }
+    }
 
     // The sheet's double-click and drag settings are made with the sheet.
     s_mainController = this;
     // Loaded before showing, as a restored geometry asks: the window appears once, where it was left.
-    m_libraryPending = true;
+    m_libraryPending = !libraryPath.isEmpty() || !searched.isEmpty();
     setUpControls();
     show();
     activateWindow();
-    if (libraryPath.isEmpty())
-        loadLibrary(searched, searched, false);
-    else
+    if (!libraryPath.isEmpty()) {
         openLibrary(libraryPath);
+    } else if (!searched.isEmpty()) {
+        loadLibrary(searched, searched, false);
+    } else {
+        showLibraryState();
+        // A library opened before and gone since is named; a first start only shows the way to one.
+        if (!remembered.isEmpty())
+            showMissingLibrary(remembered);
+    }
 }
 
 SLController::~SLController()
@@ -153,11 +180,39 @@ void SLController::setUpLibraryControls()
     m_openAction->setObjectName(u"openAction"_s);
     m_openAction->setShortcut(QKeySequence::Open);
     connect(m_openAction, &QAction::triggered, this, &SLController::chooseLibrary);
-    m_recentMenu = new QMenu(tr("Open &Recent"), this);
+    // Not "Open &Recent": R is Reload's.
+    m_recentMenu = new QMenu(tr("Open Rece&nt"), this);
     m_recentMenu->setObjectName(u"openRecentMenu"_s);
+    m_recentMenu->menuAction()->setObjectName(u"openRecentAction"_s);
     ui->fileMenu->insertAction(ui->exportAction, m_openAction);
     ui->fileMenu->insertMenu(ui->exportAction, m_recentMenu);
     ui->fileMenu->insertSeparator(ui->exportAction);
+
+    // The window's content: the controls, or while there is no library the way to one; above either the bar
+    // that says what became of a library that could not be opened.
+    QWidget *controls = takeCentralWidget();
+    auto *central = new QWidget(this);
+    central->setObjectName(u"windowContent"_s);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_message = new InlineMessage(central);
+    m_message->setObjectName(u"libraryMessage"_s);
+    m_pages = new QStackedWidget(central);
+    m_pages->setObjectName(u"windowPages"_s);
+    m_emptyPage = new EmptyLibraryPage(m_openAction, m_recentMenu, ui->helpAction, m_pages);
+    m_pages->addWidget(m_emptyPage);
+    m_pages->addWidget(controls);
+    m_pages->setCurrentWidget(controls);
+    column->addWidget(m_message);
+    column->addWidget(m_pages, 1);
+    setCentralWidget(central);
+
+    // The text fields take Ctrl+E for the end of the line; here it is Export, as the menu says.
+    for (QWidget *field : findChildren<QWidget *>()) {
+        if (qobject_cast<QLineEdit *>(field) || qobject_cast<QPlainTextEdit *>(field))
+            field->installEventFilter(this);
+    }
 
     m_summaryLabel = new QLabel(this);
     m_summaryLabel->setObjectName(u"playlistSummaryLabel"_s);
@@ -188,6 +243,11 @@ QList<ControlBindings::Row> SLController::controlBindings()
 void SLController::setUpControls()
 {
     m_choices.fillFromSettings(store());
+    // A first run suggests the columns most lists have; stored only once the user exports with them.
+    if (!store().hasUserValue(QString(Preferences::prFieldOrder))) {
+        for (const QString &key : FieldSelectionSheet::firstRunFields())
+            m_choices.addField(m_choices.getExportOptions().indexOf(key));
+    }
     m_sheet->setUpButtonImages();
     // Filled before the controls are loaded, so that the stored playlist can be selected in it; read once.
     fillPlaylistPopUp();
@@ -286,6 +346,8 @@ void SLController::libraryLoaded(std::shared_ptr<XMLAccessor> read, const QStrin
                 m_library && m_library->hasDocument() ? m_library->dataFilePath() : QString(), read->dataFilePath());
         }
         // The library it replaces may be the last holder of a great many songs.
+        if (readable)
+            m_message->hide();
         m_worker->drop(std::exchange(m_library, std::move(read)));
         ui->ppTab->setLibraryMusicFolder(m_library->musicFolder());
         fillPlaylistPopUp();
@@ -324,9 +386,14 @@ void SLController::refreshLibrarySelector()
 {
     if (m_busy || !m_library)
         return;
-    const QString file = LibraryLocation::locate(*m_library, store(), UserInteraction::current());
-    if (UserInteraction::current().isTerminating())
+    // Reload reads the library shown; one that went away meanwhile is said, and the one read stays.
+    const QString file = m_library->dataFilePath();
+    if (file.isEmpty())
         return;
+    if (!FileManager::fileExistsAtPath(file)) {
+        showMissingLibrary(file);
+        return;
+    }
     // Let go of before it is read again, or a large library would be held twice meanwhile.
     m_worker->drop(std::exchange(m_library, nullptr));
     fillPlaylistPopUp();
@@ -349,9 +416,17 @@ void SLController::chooseLibrary()
 
 void SLController::reportUnreadableLibrary(const QString &path, const QString &reason)
 {
-    UserInteraction::current().runCriticalAlert(Localization::localizedString("UnreadableLibraryTitle"_L1),
-        Localization::localizedString("UnreadableLibraryText"_L1).arg(path, reason),
-        Localization::localizedString("OKButtonText"_L1));
+    // In the window, which may well show another library meanwhile: nothing needs an answer.
+    m_message->showError(tr("Setlistry cannot read the library “%1”: %2.").arg(QDir::toNativeSeparators(path), reason),
+        { m_openAction, m_recentMenu->menuAction() });
+}
+
+void SLController::showMissingLibrary(const QString &path)
+{
+    m_message->showError(tr("The library “%1” is no longer in %2: it was moved, renamed or deleted. Open it "
+                            "where it is now, or another one.")
+                             .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(QFileInfo(path).path())),
+        { m_openAction, m_recentMenu->menuAction() });
 }
 
 void SLController::fillPlaylistPopUp()
@@ -388,6 +463,8 @@ void SLController::showLibraryState()
     const QString noLibrary
         = Localization::localizedString(m_libraryPending || !m_library ? "LoadingLibrary"_L1 : "NoLibraryOpen"_L1);
     ui->playlistPopUp->setPlaceholderText(loaded ? Localization::localizedString("NoPlaylists"_L1) : noLibrary);
+    // A library being read, or one shown while another could not be opened, keeps the controls.
+    m_pages->setCurrentIndex(loaded || m_libraryPending ? 1 : 0);
     m_status->showLibrary(
         loaded ? StatusTexts::libraryStatus(m_library->dataFilePath(), m_library->songCount()) : noLibrary);
     rebuildRecentMenu();
@@ -397,11 +474,35 @@ void SLController::showLibraryState()
 void SLController::rebuildRecentMenu()
 {
     m_recentMenu->clear();
-    for (const QString &path : LibraryLocation::recentLibraries(store())) {
-        QAction *item = m_recentMenu->addAction(path);
+    const QStringList recent = LibraryLocation::recentLibraries(store());
+    // The file's name, as other programs' recent menus show it; the folder only where two names are the same.
+    // Numbered for the keyboard.
+    QStringList names;
+    for (const QString &path : recent)
+        names.append(QFileInfo(path).fileName());
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        const QString &path = recent.at(i);
+        QString shown = names.at(i);
+        if (names.count(shown) > 1)
+            shown = tr("%1 (in %2)").arg(shown, QDir::toNativeSeparators(QFileInfo(path).path()));
+        shown.replace(u'&', u"&&"_s);
+        QAction *item = m_recentMenu->addAction(i < 9 ? u"&%1 %2"_s.arg(i + 1).arg(shown) : shown);
+        item->setToolTip(QDir::toNativeSeparators(path));
+        item->setStatusTip(QDir::toNativeSeparators(path));
         connect(item, &QAction::triggered, this, [this, path] { openLibrary(path); });
     }
-    m_recentMenu->setEnabled(!m_busy && !m_recentMenu->isEmpty());
+    if (!recent.isEmpty()) {
+        m_recentMenu->addSeparator();
+        QAction *clear = m_recentMenu->addAction(tr("&Clear List"));
+        clear->setObjectName(u"clearRecentAction"_s);
+        connect(clear, &QAction::triggered, this, [this] {
+            store().setObject(QStringList(), QString(Preferences::prRecentLibraries));
+            rebuildRecentMenu();
+        });
+    }
+    m_recentMenu->menuAction()->setToolTip(tr("Open one of the libraries opened before"));
+    m_recentMenu->setToolTipsVisible(true);
+    m_recentMenu->setEnabled(!m_busy && !recent.isEmpty());
 }
 
 void SLController::readSelectedPlaylist()
@@ -488,6 +589,8 @@ void SLController::savePanelDidEnd(const std::optional<QString> &chosenPath)
     targets.before = StatusTexts::stampExportTargets(*chosenPath, targets.pageSet);
     // Stored here, where the settings live; the export writes with a copy of them taken after this.
     ExportFlow::rememberSaveFolder(*chosenPath);
+    // What an earlier export left out is no word about this one.
+    statusBar()->clearMessage();
     beginBusy(Localization::localizedString("ExportingPlaylist"_L1));
     ExportJob job(m_library, ui->playlistPopUp->currentData().value<qsizetype>(), ui->mainTabView->currentIndex(),
         exportSettings(), *chosenPath);
@@ -537,23 +640,58 @@ void SLController::showAbout()
 {
     UserInteraction::current().showAbout(tr("About Setlistry"),
         u"<h3>Setlistry "_s + QCoreApplication::applicationVersion() + u"</h3>"_s
-            + tr("<p>Publishes the playlists of your iTunes library as HTML pages, delimited text, "
-                 "M3U playlists and QuickTime Streaming Server playlists.</p>"
+            + tr("<p>Publishes the playlists of your iTunes library as HTML pages, delimited text (tab-separated "
+                 "or CSV), M3U playlists, QuickTime Streaming Server playlists and player playlists for media "
+                 "servers (M3U8).</p>"
                  "<p>Setlistry only reads the library file; it never changes it.</p>"
-                 "<p>Free software under the MIT licence.</p>"));
+                 "<p>Free software under the MIT licence.</p>")
+            + u"<p><a href=\"https://setlistry.org/\">https://setlistry.org/</a></p>"_s);
 }
 
-QString SLController::helpDocumentPath()
+void SLController::updateExportButton()
 {
-    // The installed copy sits at the same place relative to the program wherever the whole tree was installed;
-    // a program run from its build tree has only the source's.
-    const QString installed
-        = QCoreApplication::applicationDirPath() + u"/"_s + QStringLiteral(SETLISTRY_DOC_FROM_BIN) + u"/README.md"_s;
-    return QFileInfo::exists(installed) ? QFileInfo(installed).canonicalFilePath()
-                                        : QStringLiteral(SETLISTRY_SOURCE_README);
+    // The button says what it makes; the menu item stays "Export…", as it acts on whichever tab is shown.
+    static const char *const texts[] = {
+        QT_TR_NOOP("E&xport HTML…"),
+        QT_TR_NOOP("E&xport Text…"),
+        QT_TR_NOOP("E&xport M3U…"),
+        QT_TR_NOOP("E&xport QTSS…"),
+        QT_TR_NOOP("E&xport Player Playlist…"),
+    };
+    const int tab = ui->mainTabView->currentIndex();
+    ui->exportButton->setText(tab >= 0 && tab < int(std::size(texts)) ? tr(texts[tab]) : tr("E&xport…"));
+}
+
+bool SLController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Not accepting the override lets the shortcut through to the Export action.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (QKeySequence(key->keyCombination()) == ui->exportAction->shortcut()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QString SLController::helpPageForTab(int tab)
+{
+    static const char *const pages[] = {
+        "html-pages.html",
+        "delimited-text.html",
+        "m3u-playlists.html",
+        "qtss-playlists.html",
+        "player-playlists.html",
+    };
+    return tab >= 0 && tab < int(std::size(pages)) ? QString::fromLatin1(pages[tab]) : u"index.html"_s;
 }
 
 void SLController::showHelp()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(helpDocumentPath()));
+    if (!m_help)
+        m_help = new HelpWindow(this);
+    // Without a library the tabs are not shown: the guide's first steps are what helps then.
+    const bool controlsShown = m_pages->currentIndex() == 1;
+    m_help->showPage(controlsShown ? helpPageForTab(ui->mainTabView->currentIndex()) : u"index.html"_s);
 }

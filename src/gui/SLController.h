@@ -12,11 +12,15 @@
 #include <memory>
 #include <optional>
 
+class EmptyLibraryPage;
 class FieldSelectionSheet;
+class HelpWindow;
+class InlineMessage;
 class MainStatusBar;
 class QAction;
 class QLabel;
 class QMenu;
+class QStackedWidget;
 class XMLAccessor;
 namespace Ui {
 class SLController;
@@ -33,11 +37,10 @@ public:
     // Registers the defaults of every setting with the standard store; run once before the first controller.
     static void initialize();
 
-    // Wakes the controller: searches for the library (which may end the application: check
-    // UserInteraction::current().isTerminating() afterwards; nothing else is set up then), shows the window,
-    // loads every control from the settings and has the worker read the library. With a `libraryPath` (the
-    // command line's file) that library is opened instead of searching; when it cannot be read the window says
-    // why and stays without one.
+    // Wakes the controller: looks for the library where it was last and in the usual places, without asking,
+    // shows the window, loads every control from the settings and has the worker read the library. With a
+    // `libraryPath` (the command line's file) that library is opened instead of searching. Without a library
+    // the window shows how to open one; a missing or unreadable one is said in a bar at the window's top.
     explicit SLController(QWidget *parent = nullptr, const QString &libraryPath = QString());
     ~SLController() override;
 
@@ -71,10 +74,14 @@ public:
     void savePanelDidEnd(const std::optional<QString> &chosenPath);
 
     void showPrefs();
-    // The README, opened in the desktop's viewer for it.
+    // The user guide, at the page of the tab shown.
     void showHelp();
-    // The installed README, or the source tree's when the program runs from its build tree.
-    static QString helpDocumentPath();
+    // The guide's window once it was shown; nullptr before.
+    HelpWindow *helpWindow() const { return m_help; }
+    // The guide's page about tab `tab`.
+    static QString helpPageForTab(int tab);
+    // The bar that says what became of a library that could not be opened.
+    InlineMessage *libraryMessage() const { return m_message; }
     // Reads the library file again and refills the playlist pop-up, selecting the first playlist.
     void refreshLibrarySelector();
     // File › Open Library…: the chooser, then openLibrary().
@@ -107,6 +114,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -131,6 +139,8 @@ private:
     // the library changed.
     void showLibraryState();
     void rebuildRecentMenu();
+    void showMissingLibrary(const QString &path);
+    void updateExportButton();
 
     void readSelectedPlaylist();
     // The summary, page estimates and preview, after the selection or the playlist read changed.
@@ -153,6 +163,10 @@ private:
     bool m_controlsLoaded = false;
     QMenu *m_recentMenu = nullptr;
     QAction *m_openAction = nullptr;
+    QStackedWidget *m_pages = nullptr; // the empty page, or the controls once a library is open
+    EmptyLibraryPage *m_emptyPage = nullptr;
+    InlineMessage *m_message = nullptr;
+    HelpWindow *m_help = nullptr;
     QLabel *m_summaryLabel = nullptr;
     MainStatusBar *m_status = nullptr;
     bool m_busy = false;

@@ -9,7 +9,7 @@
 namespace {
 
 // The forms (by their class name in the .ui file), the classes that call tr(), and main().
-constexpr std::array<std::string_view, 10> ownContexts {
+constexpr std::array<std::string_view, 13> ownContexts {
     "SLController",
     "HTMLTab",
     "DelimitedTextTab",
@@ -19,6 +19,9 @@ constexpr std::array<std::string_view, 10> ownContexts {
     "PrefsPanel",
     "ColorWell",
     "WidgetInteraction",
+    "InlineMessage",
+    "EmptyLibraryPage",
+    "HelpWindow",
     "main",
 };
 

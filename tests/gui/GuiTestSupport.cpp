@@ -100,6 +100,9 @@ void GuiTest::SetUp()
 {
     m_env = std::make_unique<CoreEnvironment>();
     m_store = &m_env->store();
+    // A user who has chosen fields before (none so far): the lists start empty, as the tests build them. The
+    // first run's suggestion has a test of its own.
+    m_store->setObject(QStringList(), QString(Preferences::prFieldOrder));
     writeLibrary(standardLibraryXml());
 }
 

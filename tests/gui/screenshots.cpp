@@ -8,6 +8,7 @@
 #include "core/settings/ScopedCoreGlobals.h"
 #include "gui/ApplicationTranslators.h"
 #include "gui/FieldSelectionSheet.h"
+#include "gui/HelpWindow.h"
 #include "gui/PrefsPanel.h"
 #include "gui/SLController.h"
 #include "gui/slTextView.h"
@@ -89,6 +90,25 @@ int main(int argc, char *argv[])
         QStringList { u"/Users/alex/Music/iTunes/iTunes Music=D:\\Music"_s, u"/Volumes/Music=smb://nas/music"_s },
         QString(Preferences::prPPMappings));
 
+    // The first start without any library, and a library that cannot be read, opened from the command line.
+    {
+        QFile::rename(library, library + u".away"_s);
+        SLController controller;
+        controller.show();
+        settle(controller);
+        save(&controller, out + u"/first-start.png"_s);
+        QFile::rename(library + u".away"_s, library);
+    }
+    {
+        const QString damaged = temp.filePath(u"Damaged Library.xml"_s);
+        writeFileBytes(
+            damaged, "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n<key>Tracks</key>\n</dict>\n");
+        SLController controller(nullptr, damaged);
+        controller.show();
+        settle(controller);
+        save(&controller, out + u"/unreadable-library.png"_s);
+    }
+
     {
         SLController controller;
         controller.show();
@@ -114,6 +134,13 @@ int main(int argc, char *argv[])
         select(sheet->fieldView(), u"Album"_s);
         save(sheet, out + u"/sheet.png"_s);
         sheet->hide();
+
+        // F1 on the player playlist tab.
+        tabs->setCurrentIndex(4);
+        controller.showHelp();
+        save(controller.helpWindow(), out + u"/guide.png"_s);
+        controller.helpWindow()->hide();
+        tabs->setCurrentIndex(0);
 
         PrefsPanel::sharedInstance().showPanel();
         PrefsPanel::sharedInstance().musicPathField()->setText(home + u"/Music"_s);

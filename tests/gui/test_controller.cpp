@@ -10,10 +10,12 @@
 #include "gui/ColorWell.h"
 #include "gui/FieldListModel.h"
 #include "gui/FieldSelectionSheet.h"
+#include "gui/HelpWindow.h"
 #include "gui/PrefsPanel.h"
 #include "gui/slTextView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -27,7 +29,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
 #include <QTextOption>
 #include <string_view>
 
@@ -61,6 +66,8 @@ class ControllerTest : public GuiTest
 
 TEST_F(ControllerTest, FirstStartShowsTheRegisteredDefaults)
 {
+    // A user who never chose fields.
+    store().removeObject(QString(prFieldOrder));
     SLController &controller = start();
     EXPECT_TRUE(interaction().alerts.isEmpty());
     EXPECT_TRUE(controller.isVisible());
@@ -82,16 +89,17 @@ TEST_F(ControllerTest, FirstStartShowsTheRegisteredDefaults)
     EXPECT_EQ(find<QComboBox>("dtDelimiterPopUp")->currentIndex(), 0);
     EXPECT_TRUE(find<slTextView>("htmlHeaderTextField")->string().isEmpty());
 
-    EXPECT_FALSE(find<QPushButton>("saveButton")->isEnabled());
+    // The sheet suggests the columns most lists have, ready to continue with.
+    EXPECT_TRUE(find<QPushButton>("saveButton")->isEnabled());
     EXPECT_TRUE(find<QPushButton>("exportButton")->isEnabled());
     EXPECT_FALSE(find<QPushButton>("addFieldButton")->icon().isNull());
     EXPECT_FALSE(find<QPushButton>("removeFieldButton")->icon().isNull());
     EXPECT_EQ(titles(find<QListView>("optionsView")),
-        QStringList({ u"Album"_s, u"Artist"_s, u"BPM"_s, u"Bit Rate"_s, u"Comments"_s, u"Composer"_s, u"Disc Number"_s,
-            u"Genre"_s, u"Kind"_s, u"Location"_s, u"Name"_s, u"Play Count"_s, u"Rating"_s, u"Sample Rate"_s, u"Size"_s,
-            u"Time"_s, u"Track Number"_s, u"Year"_s }));
-    EXPECT_TRUE(titles(find<QListView>("fieldView")).isEmpty());
-    EXPECT_TRUE(titles(find<QListView>("sortView")).isEmpty());
+        QStringList({ u"BPM"_s, u"Bit Rate"_s, u"Comments"_s, u"Composer"_s, u"Disc Number"_s, u"Genre"_s, u"Kind"_s,
+            u"Location"_s, u"Play Count"_s, u"Rating"_s, u"Sample Rate"_s, u"Size"_s, u"Track Number"_s, u"Year"_s }));
+    const QStringList suggested = { u"Name"_s, u"Artist"_s, u"Album"_s, u"Time"_s };
+    EXPECT_EQ(titles(find<QListView>("fieldView")), suggested);
+    EXPECT_EQ(titles(find<QListView>("sortView")), suggested);
 
     const auto *playlists = find<QComboBox>("playlistPopUp");
     EXPECT_EQ(playlists->currentIndex(), 0);
@@ -325,7 +333,7 @@ TEST_F(ControllerTest, CSVDisablesPaddingAndNamesTheFileCSV)
     EXPECT_EQ(interaction().savePanelRequests.first().requiredExtension, u"csv"_s);
 }
 
-TEST_F(ControllerTest, CancellingTheSheetEndsTheExportButKeepsStoredControlsAndListEdits)
+TEST_F(ControllerTest, CancellingTheSheetEndsTheExportKeepsStoredControlsAndRestoresTheLists)
 {
     start();
     find<QTabWidget>("mainTabView")->setCurrentIndex(1);
@@ -342,7 +350,7 @@ TEST_F(ControllerTest, CancellingTheSheetEndsTheExportButKeepsStoredControlsAndL
     EXPECT_TRUE(store().boolForKey(QString(prDTPadding))) << "stored when the export began";
     EXPECT_TRUE(store().stringListForKey(QString(prFieldOrder)).isEmpty()) << "the sheet's edits are not stored";
     EXPECT_FALSE(store().boolForKey(QString(priTunesOrdering)));
-    EXPECT_EQ(m_controller->getFieldOrder(), QStringList { u"Artist"_s }) << "but they stay in the lists";
+    EXPECT_TRUE(m_controller->getFieldOrder().isEmpty()) << "and the lists are as the sheet found them";
 
     // Escape or closing the sheet's window counts as cancel too.
     m_controller->setFieldSelectionRunner([](FieldSelectionSheet &s) { s.reject(); });
@@ -554,15 +562,24 @@ TEST_F(ControllerTest, AboutBoxGoesThroughTheInteraction)
     EXPECT_TRUE(interaction().abouts.first().text.contains(u"never changes it"_s));
 }
 
-TEST_F(ControllerTest, TheHelpMenuOpensTheReadmeAndBothAboutBoxes)
+TEST_F(ControllerTest, TheHelpMenuOpensTheGuideAtTheTabAndBothAboutBoxes)
 {
     start();
-    const QAction *help = find<QAction>("helpAction");
+    QAction *help = find<QAction>("helpAction");
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->shortcut(), QKeySequence(Qt::Key_F1));
-    const QFileInfo readme(SLController::helpDocumentPath());
-    EXPECT_TRUE(readme.isFile()) << readme.filePath().toStdString();
-    EXPECT_EQ(readme.fileName(), u"README.md"_s);
+    // Every tab has its page, and F1 opens the one of the tab shown.
+    auto *tabs = find<QTabWidget>("mainTabView");
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        SCOPED_TRACE(tab);
+        tabs->setCurrentIndex(tab);
+        help->trigger();
+        ASSERT_NE(m_controller->helpWindow(), nullptr);
+        EXPECT_TRUE(m_controller->helpWindow()->isVisible());
+        EXPECT_EQ(m_controller->helpWindow()->currentPage(), SLController::helpPageForTab(tab));
+        const QString shown = m_controller->helpWindow()->browser()->toPlainText();
+        EXPECT_TRUE(shown.contains(tabs->tabText(tab).remove(u'&'))) << shown.toStdString();
+    }
 
     const QList<QAction *> menu = find<QMenu>("helpMenu")->actions();
     for (const char *name : { "helpAction", "aboutAction", "aboutQtAction" })
@@ -571,7 +588,11 @@ TEST_F(ControllerTest, TheHelpMenuOpensTheReadmeAndBothAboutBoxes)
     EXPECT_EQ(interaction().toolkitAbouts, 1);
     find<QAction>("aboutAction")->trigger();
     ASSERT_EQ(interaction().abouts.size(), 1);
-    EXPECT_TRUE(interaction().abouts.first().text.contains(u"MIT"_s));
+    const QString about = interaction().abouts.first().text;
+    EXPECT_TRUE(about.contains(u"MIT"_s));
+    EXPECT_TRUE(about.contains(u"https://setlistry.org/"_s));
+    for (const QString &format : { u"HTML"_s, u"CSV"_s, u"M3U"_s, u"QuickTime Streaming Server"_s, u"M3U8"_s })
+        EXPECT_TRUE(about.contains(format)) << format.toStdString();
 }
 
 TEST_F(ControllerTest, TheWindowComesBackWhereItWasLeft)
@@ -602,29 +623,6 @@ TEST_F(ControllerTest, DefaultEncodingButtonSelectsUTF8WithoutStoring)
     find<QPushButton>("dtDefaultEncodingButton")->click();
     EXPECT_EQ(find<QComboBox>("dtEncodingPopUp")->currentText(), u"UTF-8"_s);
     EXPECT_EQ(store().stringForKey(QString(prDTEncoding)), u"Latin-1 (ISO 8859-1)"_s);
-}
-
-TEST_F(ControllerTest, QuittingDuringTheLibrarySearchLeavesTheSettingsAsTheyWere)
-{
-    QFile::remove(libraryPath());
-    store().setObject(QStringList { u"Name"_s }, QString(prFieldOrder));
-    store().setBool(true, QString(prHTMLUseStars));
-    store().setObject(u"b0b0b0"_s, QString(prHTMLOddColor));
-    const QVariantMap before = store().userValues();
-    const QByteArray fileBefore = readFileBytes(store().filePath());
-
-    interaction().alertAnswers.push_back(UserInteraction::AlertButton::Alternate);
-    SLController &controller = start();
-
-    EXPECT_TRUE(interaction().terminated);
-    ASSERT_EQ(interaction().alerts.size(), 1);
-    EXPECT_FALSE(controller.controlsLoaded());
-    EXPECT_FALSE(controller.isVisible());
-    EXPECT_EQ(SLController::getMain(), nullptr);
-    // The quit path stores the controls; here there is nothing loaded to store.
-    controller.applicationWillTerminate();
-    EXPECT_EQ(store().userValues(), before);
-    EXPECT_EQ(readFileBytes(store().filePath()), fileBefore);
 }
 
 TEST_F(ControllerTest, LinkSetUpOpensThePreferencesOnTheLinksTab)
@@ -683,4 +681,38 @@ TEST_F(ControllerTest, PageSizePopUpsSayHowManyPagesTheSelectedPlaylistGives)
     EXPECT_FALSE(marked(u"10"_s));
     m_controller->saveControlStates();
     EXPECT_EQ(store().integerForKey(QString(prHTMLMaxSongsPerFile)), 25);
+}
+
+// Ctrl+E is Export wherever the focus is, text fields included (which take it for the end of the line); the
+// button says what the tab shown makes; and an export starts with no word left from the one before. The text
+// fields claim Ctrl+E only under the desktops' key schemes (X11, KDE, GNOME), not the offscreen platform's: run
+// under xvfb-run with QT_QPA_PLATFORM=xcb to see the shortcut taken from them.
+TEST_F(ControllerTest, CtrlEExportsFromATextFieldAndTheButtonNamesTheFormat)
+{
+    start();
+    m_controller->show();
+    m_controller->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == m_controller.get(); }));
+    const struct
+    {
+        int tab;
+        const char *button;
+    } names[] = { { 0, "E&xport HTML…" }, { 1, "E&xport Text…" }, { 2, "E&xport M3U…" }, { 3, "E&xport QTSS…" },
+        { 4, "E&xport Player Playlist…" } };
+    auto *tabs = find<QTabWidget>("mainTabView");
+    for (const auto &name : names) {
+        tabs->setCurrentIndex(name.tab);
+        EXPECT_EQ(find<QPushButton>("exportButton")->text(), QString::fromUtf8(name.button));
+    }
+
+    auto *field = find<QLineEdit>("ppPlaylistDirField");
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }));
+    m_controller->statusBar()->showMessage(u"2 songs left out"_s);
+    interaction().savePanelAnswers.push_back(env().path(u"out.m3u8"_s));
+    QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+    waitWhileBusy();
+    EXPECT_EQ(interaction().savePanelRequests.size(), 1);
+    // What this export says of itself, if anything, but nothing of the one before.
+    EXPECT_NE(m_controller->statusBar()->currentMessage(), u"2 songs left out"_s);
 }

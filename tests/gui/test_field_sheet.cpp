@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -327,4 +328,69 @@ TEST_F(FieldSheetTest, TheKeyboardAloneSetsTheColumnsAndTheSortKeysApart)
         QStringList({ u"BPM"_s, u"Album"_s, u"Artist"_s }));
     EXPECT_EQ(store().stringListForKey(QString(Preferences::prSortOrder)),
         QStringList({ u"Artist"_s, u"Album"_s, u"BPM"_s }));
+}
+
+// Every way the lists change (a button, a key, a drop) is one step back with Ctrl+Z and forward with Ctrl+Shift+Z;
+// cancelling returns to the lists the sheet opened with, whatever was undone meanwhile.
+TEST_F(FieldSheetTest, UndoRedoStepThroughTheChangesAndCancelRestoresTheOpeningLists)
+{
+    s->hide();
+    addFields({ u"Name"_s, u"Year"_s });
+    const QStringList opened = m_controller->getFieldOrder();
+    // The keys go to the active window, as in TheKeyboardAloneSetsTheColumnsAndTheSortKeysApart.
+    m_controller->show();
+    m_controller->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == m_controller.get(); }));
+    m_controller->setFieldSelectionRunner([&](FieldSelectionSheet &sheet) {
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &sheet; }));
+        const auto fields = [&] { return titles(sheet.fieldView()); };
+        const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers) { QTest::keyClick(&sheet, k, modifiers); };
+        EXPECT_FALSE(sheet.canUndo()) << "what came before the sheet is not its to undo";
+        addFields({ u"Artist"_s });
+        selectTitle(sheet.fieldView(), u"Name"_s);
+        sheet.removeFieldButton()->click();
+        FieldListModel *model = sheet.fieldModel();
+        std::unique_ptr<QMimeData> drag(model->mimeData({ model->index(1, 0) }));
+        model->dropMimeData(drag.get(), Qt::CopyAction, 0, 0, {});
+        ASSERT_EQ(fields(), QStringList({ u"Artist"_s, u"Year"_s }));
+
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(fields(), QStringList({ u"Year"_s, u"Artist"_s })) << "the drop undone";
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(fields(), QStringList({ u"Name"_s, u"Year"_s, u"Artist"_s }));
+        EXPECT_EQ(titles(sheet.sortView()), QStringList({ u"Name"_s, u"Year"_s, u"Artist"_s }));
+        EXPECT_FALSE(titles(sheet.optionsView()).contains(u"Name"_s)) << "the three lists go back together";
+        key(Qt::Key_Z, Qt::ControlModifier);
+        key(Qt::Key_Z, Qt::ControlModifier); // nothing more to undo
+        EXPECT_EQ(fields(), QStringList({ u"Name"_s, u"Year"_s }));
+        key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(fields(), QStringList({ u"Name"_s, u"Year"_s, u"Artist"_s }));
+
+        // A new change drops what could be redone.
+        addFields({ u"Genre"_s });
+        EXPECT_FALSE(sheet.canRedo());
+        sheet.endFieldSelect(sheet.cancelButton());
+    });
+    m_controller->findChild<QTabWidget *>(u"mainTabView"_s)->setCurrentIndex(0);
+    m_controller->findChild<QPushButton *>(u"exportButton"_s)->click();
+    EXPECT_TRUE(interaction().savePanelRequests.isEmpty());
+    EXPECT_EQ(m_controller->getFieldOrder(), opened);
+    EXPECT_EQ(titles(s->fieldView()), QStringList({ u"Name"_s, u"Year"_s }));
+    EXPECT_TRUE(titles(s->optionsView()).contains(u"Artist"_s) && titles(s->optionsView()).contains(u"Genre"_s))
+        << "Artist and Genre are offered again";
+}
+
+// With no field chosen, every field is in the available list: at the size the sheet opens with, none of them is
+// hidden below a scroll bar.
+TEST_F(FieldSheetTest, TheAvailableListShowsEveryFieldWithoutScrolling)
+{
+    QListView *options = s->optionsView();
+    ASSERT_EQ(options->model()->rowCount(), FieldSelectionSheet::visibleOptionRows);
+    s->adjustSize();
+    QCoreApplication::processEvents();
+    options->doItemsLayout();
+    const QRect last = options->visualRect(options->model()->index(options->model()->rowCount() - 1, 0));
+    EXPECT_TRUE(options->viewport()->rect().contains(last)) << "the last row is cut off";
+    EXPECT_FALSE(options->verticalScrollBar()->isVisible());
 }

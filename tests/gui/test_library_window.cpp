@@ -6,6 +6,7 @@
 #include "core/platform/Localization.h"
 #include "core/settings/Preferences.h"
 #include "gui/FieldSelectionSheet.h"
+#include "gui/InlineMessage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,8 +21,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -74,6 +77,17 @@ protected:
     }
 
     QMenu *recentMenu() { return find<QMenu>("openRecentMenu"); }
+    // The menu's libraries, by the path each opens (its tool tip), without the separator and Clear List.
+    QStringList recentPaths()
+    {
+        QStringList paths;
+        for (const QAction *item : recentMenu()->actions()) {
+            if (!item->isSeparator() && item->objectName() != u"clearRecentAction"_s)
+                paths.append(item->toolTip());
+        }
+        return paths;
+    }
+    InlineMessage *message() { return find<InlineMessage>("libraryMessage"); }
 };
 
 TEST_F(LibraryWindowTest, OpenLibraryTakesAChosenFileOfAnyName)
@@ -121,18 +135,43 @@ TEST_F(LibraryWindowTest, OpenRecentListsTheLastLibrariesAndOpensThem)
     waitWhileBusy();
     // The library it replaced comes along, so that the way back is in the menu.
     const QList<QAction *> items = recentMenu()->actions();
-    ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[0]->text(), other);
-    EXPECT_EQ(items[1]->text(), libraryPath());
+    EXPECT_EQ(recentPaths(), QStringList({ other, libraryPath() }));
+    // Named as other programs name them: the file, numbered for the keyboard; the path in the tool tip.
+    EXPECT_EQ(items[0]->text(), u"&1 Library.xml"_s);
+    EXPECT_EQ(items[1]->text(), u"&2 iTunes Music Library.xml"_s);
 
     items[1]->trigger();
     waitWhileBusy();
     expectOpened(libraryPath(), standardPlaylists);
-    EXPECT_EQ(recentMenu()->actions().first()->text(), libraryPath());
+    EXPECT_EQ(recentPaths().value(0), libraryPath());
 
     // Kept across a restart.
     restart();
-    EXPECT_EQ(recentMenu()->actions().size(), 2);
+    EXPECT_EQ(recentPaths().size(), 2);
+
+    // Clear List empties the menu and what is stored, not the library open.
+    find<QAction>("clearRecentAction")->trigger();
+    EXPECT_TRUE(recentPaths().isEmpty());
+    EXPECT_FALSE(recentMenu()->isEnabled());
+    EXPECT_TRUE(LibraryLocation::recentLibraries(store()).isEmpty());
+    EXPECT_EQ(m_controller->library()->dataFilePath(), libraryPath());
+}
+
+TEST_F(LibraryWindowTest, RecentLibrariesOfTheSameNameShowTheirFolders)
+{
+    start();
+    const QString first = writeOther(u"Library.xml"_s);
+    const QString elsewhere = env().path(u"backup/Library.xml"_s);
+    QDir().mkpath(env().path(u"backup"_s));
+    writeFileBytes(elsewhere, readFileBytes(first));
+    for (const QString &path : { first, elsewhere }) {
+        ASSERT_TRUE(m_controller->openLibrary(path));
+        waitWhileBusy();
+    }
+    const QList<QAction *> items = recentMenu()->actions();
+    EXPECT_EQ(items[0]->text(), u"&1 Library.xml (in %1)"_s.arg(QDir::toNativeSeparators(env().path(u"backup"_s))));
+    EXPECT_EQ(items[1]->text(), u"&2 Library.xml (in %1)"_s.arg(QDir::toNativeSeparators(env().path(u"exports"_s))));
+    EXPECT_EQ(items[2]->text(), u"&3 iTunes Music Library.xml"_s);
 }
 
 TEST_F(LibraryWindowTest, ALibraryFileDroppedOnTheWindowIsOpened)
@@ -185,11 +224,16 @@ TEST_F(LibraryWindowTest, AnUnreadableLibrarySaysWhyAndLeavesTheWindowOpen)
 {
     writeFileBytes(libraryPath(), readFileBytes(damagedFixture()));
     start();
-    ASSERT_EQ(interaction().alerts.size(), 1);
-    const auto alert = interaction().alerts.first();
-    EXPECT_EQ(alert.title, Localization::localizedString(u"UnreadableLibraryTitle"_s));
-    EXPECT_TRUE(alert.message.contains(u"line 12: a key without its value"_s)) << alert.message.toStdString();
-    EXPECT_TRUE(alert.message.contains(libraryPath())) << alert.message.toStdString();
+    // Said in the window, not in an alert: the bar names the file, says why and offers the ways on.
+    EXPECT_TRUE(interaction().alerts.isEmpty());
+    ASSERT_TRUE(message()->isVisible());
+    const QString said = message()->text();
+    EXPECT_TRUE(said.contains(u"line 12: a key without its value"_s)) << said.toStdString();
+    EXPECT_TRUE(said.contains(libraryPath())) << said.toStdString();
+    QStringList offered;
+    for (const QAction *action : message()->actions())
+        offered.append(action->objectName());
+    EXPECT_EQ(offered, QStringList({ u"openAction"_s, u"openRecentAction"_s }));
     EXPECT_FALSE(interaction().terminated);
     EXPECT_TRUE(m_controller->isVisible());
     EXPECT_TRUE(find<QAction>("openAction")->isEnabled());
@@ -203,11 +247,62 @@ TEST_F(LibraryWindowTest, AnUnreadableLibrarySaysWhyAndLeavesTheWindowOpen)
     find<QAction>("openAction")->trigger();
     waitWhileBusy();
     expectOpened(other, { u"Elsewhere"_s });
+    EXPECT_FALSE(message()->isVisible()) << "gone once a library could be read";
     find<QAction>("openAction")->trigger();
     waitWhileBusy();
-    ASSERT_EQ(interaction().alerts.size(), 2);
-    EXPECT_TRUE(interaction().alerts[1].message.contains(u"a key without its value"_s));
+    EXPECT_TRUE(interaction().alerts.isEmpty());
+    EXPECT_TRUE(message()->isVisible());
+    EXPECT_TRUE(message()->text().contains(u"a key without its value"_s));
     expectOpened(other, { u"Elsewhere"_s });
+    EXPECT_EQ(find<QStackedWidget>("windowPages")->currentIndex(), 1) << "the good library's controls stay";
+}
+
+// No library anywhere, or the remembered one gone: the window opens all the same, never with an alert, and
+// shows the ways to a library.
+TEST_F(LibraryWindowTest, WithoutALibraryTheWindowOpensAndShowsTheWayToOne)
+{
+    QFile::remove(libraryPath());
+    const QVariantMap storedBefore = store().userValues();
+    start();
+    EXPECT_TRUE(interaction().alerts.isEmpty());
+    EXPECT_FALSE(interaction().terminated);
+    EXPECT_TRUE(m_controller->isVisible());
+    EXPECT_TRUE(m_controller->controlsLoaded());
+    EXPECT_EQ(find<QStackedWidget>("windowPages")->currentWidget(), find<QWidget>("emptyLibraryPage"));
+    EXPECT_FALSE(message()->isVisible()) << "a first start has nothing gone wrong to tell";
+    EXPECT_FALSE(find<QAction>("exportAction")->isEnabled());
+    EXPECT_EQ(store().userValues(), storedBefore) << "nothing found, nothing stored";
+
+    // Its buttons are the menu's actions.
+    const QString other = writeOther();
+    interaction().openFileAnswers = { other };
+    find<QPushButton>("emptyOpenButton")->click();
+    waitWhileBusy();
+    expectOpened(other, { u"Elsewhere"_s });
+    EXPECT_EQ(find<QStackedWidget>("windowPages")->currentIndex(), 1);
+
+    // The library opened last is gone at the next start: named, with the way to the others.
+    QFile::remove(other);
+    restart();
+    EXPECT_TRUE(interaction().alerts.isEmpty());
+    EXPECT_EQ(find<QStackedWidget>("windowPages")->currentWidget(), find<QWidget>("emptyLibraryPage"));
+    ASSERT_TRUE(message()->isVisible());
+    EXPECT_TRUE(message()->text().contains(u"“Library.xml”"_s)) << message()->text().toStdString();
+    EXPECT_TRUE(message()->text().contains(QDir::toNativeSeparators(QFileInfo(other).path())));
+    EXPECT_EQ(message()->actionButtons().size(), 2);
+    EXPECT_TRUE(find<QPushButton>("emptyRecentButton")->isEnabled());
+}
+
+TEST_F(LibraryWindowTest, ReloadingALibraryThatWentAwayKeepsTheOneShown)
+{
+    start();
+    QFile::remove(libraryPath());
+    find<QAction>("reloadAction")->trigger();
+    waitWhileBusy();
+    EXPECT_TRUE(interaction().alerts.isEmpty());
+    EXPECT_TRUE(message()->isVisible());
+    EXPECT_TRUE(message()->text().contains(u"“iTunes Music Library.xml”"_s));
+    EXPECT_EQ(itemsOf(find<QComboBox>("playlistPopUp")), standardPlaylists);
 }
 
 TEST_F(LibraryWindowTest, ALibraryWithoutPlaylistsSaysSoAndCannotExport)
@@ -313,7 +408,7 @@ TEST_F(LibraryWindowTest, ALargePlaylistIsReadWhileTheWindowStaysUsable)
     interaction().openFileAnswers = { damagedFixture() };
     find<QAction>("openAction")->trigger();
     waitWhileBusy();
-    EXPECT_EQ(interaction().alerts.size(), 1);
+    EXPECT_TRUE(message()->isVisible());
     EXPECT_FALSE(m_controller->isReadingPlaylist());
     EXPECT_EQ(summary->text(), u"3 songs, 1 h 7 min"_s);
 

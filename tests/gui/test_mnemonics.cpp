@@ -44,6 +44,9 @@ const QWidget *pageOf(const QWidget *widget)
         const QWidget *stack = w->parentWidget();
         if (qobject_cast<const QStackedWidget *>(stack) && qobject_cast<const QTabWidget *>(stack->parentWidget()))
             return w;
+        // The window without a library shows this page in place of all its controls.
+        if (w->objectName() == u"emptyLibraryPage"_s)
+            return w;
     }
     return nullptr;
 }
