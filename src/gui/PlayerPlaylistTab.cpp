@@ -80,12 +80,7 @@ PlayerPlaylistTab::PlayerPlaylistTab(QWidget *parent)
     , ui(std::make_unique<Ui::PlayerPlaylistTab>())
 {
     ui->setupUi(this);
-    // Names and tool tips for screen readers and for the options' meaning, set here rather than in the form.
-    ui->ppMappingTable->setToolTip(tr("A path starting with the folder on the left is written as starting with the one "
-                                      "on the right; double-click a cell to edit it"));
-    ui->ppPathsPopUp->setToolTip(tr("Absolute paths, or paths relative to the playlist's folder on the player"));
-    ui->ppPlaylistDirField->setToolTip(
-        tr("The folder the playlist will be in on the player, where relative paths start"));
+    // The options whose meaning is least obvious get a fuller tool tip than the form gives them.
     ui->ppSeparatorPopUp->setToolTip(tr("“/” for Linux, macOS and most servers, “\\” for Windows players; “As the path "
                                         "says” writes “\\” only for drive letters and network shares"));
     ui->ppUnicodePopUp->setToolTip(
@@ -96,11 +91,6 @@ PlayerPlaylistTab::PlayerPlaylistTab(QWidget *parent)
         tr("Whether internet streams in the playlist are left out or written as their addresses"));
     ui->ppExtensionPopUp->setToolTip(
         tr("The playlist file's type: .m3u8 says it is UTF-8; some players open only .m3u"));
-    ui->ppPreviewTable->setToolTip(tr("The first songs as the playlist will write them"));
-    ui->ppMappingTable->setAccessibleName(tr("Path mappings"));
-    ui->ppPreviewTable->setAccessibleName(tr("Preview"));
-    // Read-only, but its lines are worth reading one by one with the keyboard.
-    ui->ppPreviewTable->setFocusPolicy(Qt::StrongFocus);
     for (const ControlBindings::Row &row : bindings()) {
         if (row.binding != ControlBindings::Binding::PopUpByWord)
             continue;
