@@ -7,7 +7,10 @@
 #include "core/flow/ExportSettings.h"
 #include "core/flow/LibraryLocation.h"
 #include "core/html/HTML.h"
+#include "core/html/HTMLLinks.h"
 #include "core/html/HTMLPage.h"
+#include "core/html/HTMLPageStyle.h"
+#include "core/html/SiteIndex.h"
 #include "core/library/XMLAccessor.h"
 #include "core/platform/FileManager.h"
 #include "core/platform/Localization.h"
@@ -16,6 +19,7 @@
 #include "core/settings/Preferences.h"
 #include "core/settings/ScopedCoreGlobals.h"
 #include "core/settings/SettingsValues.h"
+#include "core/text/kwStringMethods.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -250,12 +254,12 @@ const ChoiceOption choiceOptions[] = {
     { "extension", Preferences::prPPExtension, "EXT", "m3u8: the file type --all gives the files: m3u8 or m3u." },
 };
 
-// Writes one playlist of --all into `dir`; answers false, with the reason already printed, when it was not
-// written.
-bool exportInto(const QString &dir, const Playlist &playlist, const ExportFormat &format,
-    const ExportSettings &settings, QStringList &taken)
+// Writes one playlist of --all into `dir` as the file `name`; answers false, with the reason already printed,
+// when it was not written. `firstFile`, when given, receives the file written (a page set's first page), or
+// nothing when a page set had nothing to show.
+bool exportNamed(const QString &dir, const QString &name, const Playlist &playlist, const ExportFormat &format,
+    const ExportSettings &settings, QString *firstFile = nullptr)
 {
-    const QString name = safeFileName(playlist.getName(), format.fileExtension(settings), taken, format.writesPageSet);
     if (format.writesPageSet) {
         // Each page set in a folder of its own, so that further pages of two playlists never collide.
         const QString folder = dir + u'/' + PathUtils::stringByDeletingPathExtension(name);
@@ -272,19 +276,136 @@ bool exportInto(const QString &dir, const Playlist &playlist, const ExportFormat
         const QString first = folder + u'/' + name;
         if (!removeLinks(HTML::pagePaths(first, HTML::maxPageFiles)))
             return false;
-        const bool written = tell(format.save(first, playlist, settings), settings);
+        const ExportResult result = format.save(first, playlist, settings);
+        const bool written = tell(result, settings);
         // A playlist with nothing to show writes no page; leave no empty folder behind for it.
         if (!existed)
             QDir().rmdir(folder);
+        if (firstFile && written && !result.written.isEmpty())
+            *firstFile = first;
         return written;
     }
     const QString file = dir + u'/' + name;
     if (!removeLinks({ file }))
         return false;
-    return tell(format.save(file, playlist, settings), settings);
+    const bool written = tell(format.save(file, playlist, settings), settings);
+    if (firstFile && written)
+        *firstFile = file;
+    return written;
 }
 
-int exportAll(const XMLAccessor &library, const ExportOptions &options, const ExportSettings &settings)
+bool exportInto(const QString &dir, const Playlist &playlist, const ExportFormat &format,
+    const ExportSettings &settings, QStringList &taken)
+{
+    const QString name = safeFileName(playlist.getName(), format.fileExtension(settings), taken, format.writesPageSet);
+    return exportNamed(dir, name, playlist, format, settings);
+}
+
+// --all with a list of formats, or a site: what one run writes beside the single format's files.
+struct FormatRun
+{
+    const ExportFormat *format = nullptr;
+    ExportSettings settings; // with the format's own short-form setting, if it has one
+};
+
+// What the site's index tells of the playlists written, by their index in the library's summaries.
+struct SitePlan
+{
+    bool on = false;
+    QString root;
+    QHash<qsizetype, SiteIndex::Entry> written;
+};
+
+// A site when the pages are modern: an index at `root` and a link back to it on every page.
+SitePlan sitePlanFor(const QList<FormatRun> &runs, const QString &root)
+{
+    SitePlan site;
+    site.root = root;
+    site.on = std::any_of(runs.begin(), runs.end(), [](const FormatRun &run) {
+        return run.format->writesPageSet && run.settings.html.pageStyle == HTMLOptions::PageStyle::Modern;
+    });
+    return site;
+}
+
+// The page set's link back to the index at the root, from the folder that holds its pages.
+QString indexHrefFrom(const QString &pageFolder, const QString &root)
+{
+    return HTMLLinks::relativeHref(QDir(pageFolder).relativeFilePath(root + u"/index.html"_s));
+}
+
+// Writes the formats of `runs` for one playlist into `dir`, the page set last, so that its pages can offer the
+// files just written as downloads. The first format names its file as a single format would, so a folder
+// playlist's folder never takes its name; each further one keeps a list of names of its own. Answers false,
+// with the reason printed, at the first file not written.
+bool exportFormatsInto(const QString &dir, const Playlist &playlist, const QList<FormatRun> &runs,
+    QHash<QString, QStringList> &takenIn, SitePlan &site, qsizetype summaryIndex)
+{
+    QStringList names;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        const QString extension = runs[i].format->fileExtension(runs[i].settings);
+        QStringList &taken = i == 0 ? takenIn[dir] : takenIn[dir + QChar(0) + extension];
+        names.append(safeFileName(playlist.getName(), extension, taken, runs[i].format->writesPageSet));
+    }
+    QList<HTMLOptions::Download> downloads;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        if (runs[i].format->writesPageSet)
+            continue;
+        if (!exportNamed(dir, names[i], playlist, *runs[i].format, runs[i].settings))
+            return false;
+        // The pages sit in a folder of their own beside these files.
+        downloads.append({ runs[i].format->fileExtension(runs[i].settings).toUpper(),
+            u"../"_s + HTMLLinks::relativeHref(names[i]) });
+    }
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        if (!runs[i].format->writesPageSet)
+            continue;
+        ExportSettings settings = runs[i].settings;
+        settings.html.downloads = downloads;
+        const QString pageFolder = dir + u'/' + PathUtils::stringByDeletingPathExtension(names[i]);
+        if (site.on)
+            settings.html.indexHref = indexHrefFrom(pageFolder, site.root);
+        QString first;
+        if (!exportNamed(dir, names[i], playlist, *runs[i].format, settings, &first))
+            return false;
+        if (site.on) {
+            SiteIndex::Entry &entry = site.written[summaryIndex];
+            entry.name = playlist.getName();
+            entry.songs = playlist.getSongs().size();
+            entry.totalTime = HTML::getTotalTimeForSongsAsString(playlist.getSongs(), settings.words);
+            if (!first.isEmpty())
+                entry.href = HTMLLinks::relativeHref(QDir(site.root).relativeFilePath(first));
+        }
+    }
+    return true;
+}
+
+// The site's index.html at the root: every playlist as the library nests them (or side by side with --flat),
+// the written ones linked to their first page.
+bool writeSiteIndex(const SitePlan &site, const QList<XMLAccessor::PlaylistSummary> &summaries, bool flat,
+    const ExportSettings &settings)
+{
+    QList<SiteIndex::Entry> entries;
+    for (const ExportFlow::PlaylistItem &item : ExportFlow::playlistItems(summaries)) {
+        SiteIndex::Entry entry = site.written.value(item.index);
+        entry.name = item.title;
+        entry.depth = flat ? 0 : item.depth;
+        entry.folder = item.folder && !flat;
+        entries.append(entry);
+    }
+    const QString path = site.root + u"/index.html"_s;
+    if (!removeLinks({ path }))
+        return false;
+    const QByteArray bytes
+        = kwStringMethods::convertToUTF8(SiteIndex::makeText(entries, settings.html, settings.words));
+    if (!FileManager::writeToFileAtomically(bytes, path)) {
+        printError(u"cannot write "_s + path);
+        return false;
+    }
+    return true;
+}
+
+int exportAll(const XMLAccessor &library, const ExportOptions &options, const ExportSettings &settings,
+    const QList<FormatRun> &runs)
 {
     const QString dir = absolutePath(options.output);
     if (!QDir().mkpath(dir)) {
@@ -311,6 +432,7 @@ int exportAll(const XMLAccessor &library, const ExportOptions &options, const Ex
             below.append(below[item.depth] + u'/' + PathUtils::stringByDeletingPathExtension(file));
         }
     }
+    SitePlan site = sitePlanFor(runs, dir);
     qsizetype index = 0;
     std::optional<QString> failed;
     library.forEachPlaylist([&](const Playlist &playlist) {
@@ -331,13 +453,17 @@ int exportAll(const XMLAccessor &library, const ExportOptions &options, const Ex
             failed = playlist.getName();
             return;
         }
-        if (!exportInto(into, playlist, *options.format, settings, takenIn[into]))
+        const bool written = runs.isEmpty() ? exportInto(into, playlist, *options.format, settings, takenIn[into])
+                                            : exportFormatsInto(into, playlist, runs, takenIn, site, at);
+        if (!written)
             failed = playlist.getName();
     });
     if (failed) {
         printError(u"\""_s + *failed + u"\" was not written"_s);
         return Failure;
     }
+    if (site.on && !writeSiteIndex(site, summaries, options.flat, settings))
+        return Failure;
     return Success;
 }
 
@@ -464,6 +590,43 @@ static bool parseSettingOptions(const QCommandLineParser &parser, ExportOptions 
     return true;
 }
 
+// --format: one name, or with --all a comma-separated list, written side by side. False after a usage error,
+// which has been printed.
+static bool parseFormats(const QString &text, bool all, ExportOptions &options)
+{
+    const QStringList names = text.split(u',');
+    if (names.size() > 1 && !all) {
+        printError(u"--format takes a list only with --all"_s);
+        return false;
+    }
+    for (const QString &name : names) {
+        const ExportFormat *format = ExportFormat::forCommandLineName(name.trimmed());
+        if (!format) {
+            printError(u"--format must be "_s + ExportFormat::commandLineNames()
+                + (all ? u", or a comma-separated list of them"_s : QString()));
+            return false;
+        }
+        if (!options.formats.contains(format))
+            options.formats.append(format);
+    }
+    options.format = options.formats.constFirst();
+    return true;
+}
+
+// --page-style overrides the stored style for the run, as --set HTMLPageStyle would.
+static bool parsePageStyle(const QCommandLineParser &parser, ExportOptions &options)
+{
+    if (!parser.isSet(u"page-style"_s))
+        return true;
+    const QString word = parser.value(u"page-style"_s);
+    if (!HTMLPageStyle::parse(word)) {
+        printError(u"--page-style must be classic or modern"_s);
+        return false;
+    }
+    options.overrides.append({ QString(Preferences::prHTMLPageStyle), word });
+    return true;
+}
+
 std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -485,8 +648,14 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
         u"Export every playlist into --output-dir; a folder playlist becomes a folder of its playlists' files."_s);
     const QCommandLineOption flatOption(
         u"flat"_s, u"With --all: every playlist straight in DIR, folder playlists as files of their own."_s);
-    const QCommandLineOption formatOption(
-        u"format"_s, u"Export format: "_s + ExportFormat::commandLineNames() + u"."_s, u"FORMAT"_s);
+    const QCommandLineOption formatOption(u"format"_s,
+        u"Export format: "_s + ExportFormat::commandLineNames()
+            + u"; with --all a comma-separated list, the files side by side."_s,
+        u"FORMAT"_s);
+    const QCommandLineOption pageStyleOption(u"page-style"_s,
+        u"HTML: classic pages, or modern ones for phones and screen readers (with --all, a site with an "
+        "index)."_s,
+        u"STYLE"_s);
     const QCommandLineOption outputOption(u"output"_s, u"The file to write."_s, u"PATH"_s);
     const QCommandLineOption outputDirOption(u"output-dir"_s, u"The folder to write into, with --all."_s, u"DIR"_s);
     const QCommandLineOption albumOption(u"album-based"_s, u"HTML: album blocks instead of a song table."_s);
@@ -501,9 +670,9 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
         u"OLD=NEW"_s);
     const QCommandLineOption playlistDirOption(
         u"playlist-dir"_s, u"m3u8: the folder relative paths start from."_s, u"DIR"_s);
-    parser.addOptions(
-        { libraryOption, listOption, jsonOption, playlistOption, playlistIdOption, allOption, flatOption, formatOption,
-            outputOption, outputDirOption, albumOption, settingsOption, setOption, mapOption, playlistDirOption });
+    parser.addOptions({ libraryOption, listOption, jsonOption, playlistOption, playlistIdOption, allOption, flatOption,
+        formatOption, outputOption, outputDirOption, albumOption, pageStyleOption, settingsOption, setOption, mapOption,
+        playlistDirOption });
     for (const ChoiceOption &choice : choiceOptions)
         parser.addOption(QCommandLineOption(QString::fromLatin1(choice.name), QString::fromLatin1(choice.description),
             QString::fromLatin1(choice.valueName)));
@@ -544,11 +713,8 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
         : one              ? ExportOptions::Command::Playlist
                            : ExportOptions::Command::All;
     if (!list) {
-        options.format = ExportFormat::forCommandLineName(parser.value(formatOption));
-        if (!options.format) {
-            printError(u"--format must be "_s + ExportFormat::commandLineNames());
+        if (!parseFormats(parser.value(formatOption), all, options))
             return Usage;
-        }
         if (one && !parser.isSet(outputOption)) {
             printError(u"--playlist needs --output PATH"_s);
             return Usage;
@@ -564,13 +730,33 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
         options.output = parser.value(one ? outputOption : outputDirOption);
     }
 
-    if (!parseSettingOptions(parser, options))
+    if (!parseSettingOptions(parser, options) || !parsePageStyle(parser, options))
         return Usage;
 
     if (parser.isSet(libraryOption))
         options.libraryPath = parser.value(libraryOption);
     options.albumBased = parser.isSet(albumOption);
     return options;
+}
+
+// The formats of --all when they are more than one, or the modern pages that make a site; none for a run that
+// writes one format as it always did. Each has the settings of the run with its own short form's setting.
+static QList<FormatRun> formatRuns(const ExportOptions &options, const QVariantMap &userValues)
+{
+    if (options.command != ExportOptions::Command::All)
+        return {};
+    QList<FormatRun> runs;
+    for (const ExportFormat *format : options.formats) {
+        QVariantMap values = userValues;
+        if (!format->presetKey.isEmpty())
+            values.insert(QString(format->presetKey), QVariant(format->presetValue));
+        ExportSettings settings = ExportSettings::read(SettingsValues(values), Words(Localization::table()));
+        settings.html.albumBased = options.albumBased || settings.html.albumBased;
+        runs.append({ format, std::move(settings) });
+    }
+    if (runs.size() == 1 && !sitePlanFor(runs, QString()).on)
+        return {};
+    return runs;
 }
 
 int run(const ExportOptions &options)
@@ -581,6 +767,8 @@ int run(const ExportOptions &options)
         return status;
     for (const auto &[key, value] : options.overrides)
         userValues.insert(key, value);
+    // Before a short form's own setting: each format of a list gets its own.
+    const QVariantMap runValues = userValues;
     // After --set: "--format csv" asks for CSV whatever else is stored or given.
     if (options.format && !options.format->presetKey.isEmpty())
         userValues.insert(QString(options.format->presetKey), QVariant(options.format->presetValue));
@@ -615,7 +803,9 @@ int run(const ExportOptions &options)
 
     ExportSettings settings = ExportSettings::read(values, Words(Localization::table()));
     settings.html.albumBased = options.albumBased || settings.html.albumBased;
-    if (options.format->writesPageSet)
+    const QList<FormatRun> runs = formatRuns(options, runValues);
+    if (std::any_of(options.formats.begin(), options.formats.end(),
+            [](const ExportFormat *format) { return format->writesPageSet; }))
         warnOfColoursNotUsed(values);
 
     if (options.command == ExportOptions::Command::Playlist) {
@@ -633,7 +823,7 @@ int run(const ExportOptions &options)
         return done(options, written ? Success : Failure);
     }
 
-    return done(options, exportAll(library, options, settings));
+    return done(options, exportAll(library, options, settings, runs));
 }
 
 int run(const QStringList &arguments)

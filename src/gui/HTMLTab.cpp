@@ -1,7 +1,11 @@
 #include "HTMLTab.h"
 
+#include "ColorWell.h"
+#include "core/export/Common.h"
 #include "core/flow/ExportFlow.h"
 #include "core/flow/StatusTexts.h"
+#include "core/html/ColourContrast.h"
+#include "core/html/HTMLPageStyle.h"
 #include "core/platform/UserDefaults.h"
 #include "core/settings/Preferences.h"
 #include "ui_HTMLTab.h"
@@ -10,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <cmath>
 
 HTMLTab::HTMLTab(QWidget *parent)
     : QWidget(parent)
@@ -17,6 +22,10 @@ HTMLTab::HTMLTab(QWidget *parent)
 {
     ui->setupUi(this);
     ui->htmlFontSizePopUp->addItems(ExportFlow::fontSizeTitles());
+    ui->htmlPageStylePopUp->addItem(tr("Classic"), QString(HTMLPageStyle::word(HTMLOptions::PageStyle::Classic)));
+    ui->htmlPageStylePopUp->addItem(tr("Modern"), QString(HTMLPageStyle::word(HTMLOptions::PageStyle::Modern)));
+    for (ColorWell *well : { ui->htmlOddColorWell, ui->htmlEvenColorWell, ui->htmlBGColorWell, ui->htmlTextColorWell })
+        connect(well, &ColorWell::colorChanged, this, &HTMLTab::updateContrastNote);
     connect(ui->htmlAlbumBasedExportButton, &QCheckBox::toggled, this, &HTMLTab::applyAlbumBasedRule);
     connect(ui->htmlColorDefaultsButton, &QPushButton::clicked, this, &HTMLTab::setColorsToDefault);
     connect(ui->htmlSetUpLinkingButton, &QPushButton::clicked, this, &HTMLTab::linkingRequested);
@@ -45,6 +54,7 @@ QList<ControlBindings::Row> HTMLTab::bindings() const
         { ui->htmlRemoveDupesButton, prHTMLRemoveDupes, Binding::CheckBox },
         { ui->htmlIncludeLinksButton, prHTMLAddWebServerLinks, Binding::CheckBox },
         { ui->htmlAlbumBasedExportButton, prHTMLAlbumBased, Binding::CheckBox },
+        { ui->htmlPageStylePopUp, prHTMLPageStyle, Binding::PopUpByWord },
     };
 }
 
@@ -57,6 +67,25 @@ bool HTMLTab::albumBased() const
 void HTMLTab::controlsLoaded()
 {
     applyAlbumBasedRule(albumBased());
+    updateContrastNote();
+}
+
+void HTMLTab::updateContrastNote()
+{
+    // The text is read on the page background and on both row colours; the weakest pair is the one to tell.
+    const QString text = Common::NSColorToRGBString(ui->htmlTextColorWell->color());
+    double lowest = ColourContrast::minimumForText;
+    for (const ColorWell *well : { ui->htmlBGColorWell, ui->htmlOddColorWell, ui->htmlEvenColorWell }) {
+        const std::optional<double> ratio = ColourContrast::ratio(text, Common::NSColorToRGBString(well->color()));
+        if (ratio && *ratio < lowest)
+            lowest = *ratio;
+    }
+    const bool fails = lowest < ColourContrast::minimumForText;
+    // Rounded down, so that a ratio just below the line never reads as 4.5.
+    ui->htmlContrastNoteLabel->setText(fails
+            ? tr("Text and background contrast %1:1, below the 4.5:1 that WCAG AA asks for")
+                  .arg(QString::number(std::floor(lowest * 10) / 10, 'f', 1))
+            : QString());
 }
 
 void HTMLTab::applyAlbumBasedRule(bool albumBased)
@@ -126,4 +155,5 @@ void HTMLTab::setColorsToDefault()
                 ControlBindings::load(row);
         }
     }
+    updateContrastNote();
 }
