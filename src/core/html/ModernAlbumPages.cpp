@@ -27,7 +27,6 @@ ModernAlbumPages::ModernAlbumPages(
     , m_links(HTMLLinks::of(options))
     , m_totalTimeLabel(HTMLEscape::escaped(words.text("Total Time"_L1)) % ": "_L1)
     , m_totalSizeLabel(HTMLEscape::escaped(words.text("Total File Size"_L1)) % ": "_L1)
-    , m_unknownAlbum(HTMLEscape::escaped(words.text("Unknown Album"_L1)))
     , m_words(words)
     , m_page(playlist.getName(), filePaths, playlist.getSongs(), m_albums.size(), options.maxAlbumsPerFile, options,
           words, kAlbumStyle)
@@ -47,16 +46,15 @@ void ModernAlbumPages::appendAlbum(QString &out, const SongList &album) const
 {
     const Song &first = *album.first();
     out.append("<article class=\"album\">\n<div>\n<h2>"_L1);
-    // An empty heading would leave a screen reader's list of headings with a blank entry.
-    if (first.getArtist().isEmpty() && first.getAlbum().isEmpty()) {
-        out.append(m_unknownAlbum);
-    } else {
+    // Albums are grouped by title, so the heading is never empty; an album may have no artist.
+    if (!first.getArtist().isEmpty()) {
         out.append("<span class=\"artist\">"_L1);
         HTMLEscape::append(out, first.getArtist());
-        out.append("</span> <span class=\"title\">"_L1);
-        HTMLEscape::append(out, first.getAlbum());
-        out.append("</span>"_L1);
+        out.append("</span> "_L1);
     }
+    out.append("<span class=\"title\">"_L1);
+    HTMLEscape::append(out, first.getAlbum());
+    out.append("</span>"_L1);
     out.append("</h2>\n"_L1);
     if (first.getYear() != 0 || !first.getGenre().isEmpty()) {
         out.append("<p>"_L1);

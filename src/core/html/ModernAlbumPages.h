@@ -25,7 +25,6 @@ private:
     const HTMLLinks m_links;
     const QString m_totalTimeLabel;
     const QString m_totalSizeLabel;
-    const QString m_unknownAlbum;
     const Words m_words;
     ModernPage m_page;
 };

@@ -9,7 +9,8 @@ namespace {
 const QLatin1StringView kSongStyle
     = ".scroll{overflow-x:auto;max-width:100%;border:1px solid var(--fg)}\n"
       ".scroll table{min-width:100%}\n"
-      "caption{text-align:left;font-weight:bold;padding:.5rem .6rem}\n"
+      ".count{font-weight:bold;margin:.75rem 0 .5rem}\n"
+      ".scroll{position:relative}\n"
       "thead th{background:var(--bg);border-bottom:2px solid var(--fg);white-space:nowrap}\n"
       "td{white-space:nowrap}\n"
       "td.name{white-space:normal;min-width:9rem;max-width:20rem;overflow-wrap:anywhere}\n"
@@ -47,11 +48,14 @@ ModernSongPages::ModernSongPages(const SongList &songs, const QStringList &fileP
 QString ModernSongPages::page(int p)
 {
     return m_page.make(p, [this](QString &out, qsizetype first, qsizetype last) {
-        // The region can take the keyboard's focus, so that a table wider than the screen scrolls without a
-        // mouse.
-        out.append("<div class=\"scroll\" role=\"region\" aria-labelledby=\"songs\" tabindex=\"0\">\n"
-                   "<table>\n<caption id=\"songs\">"_L1);
-        out.append(m_captionWords.arg(first + 1).arg(last).arg(m_songs.size()));
+        // The caption scrolls away with a wide table on a phone, so the count shows above the box; a screen
+        // reader gets it once, from the caption. The region can take the keyboard's focus, so that a table
+        // wider than the screen scrolls without a mouse.
+        const QString count = m_captionWords.arg(first + 1).arg(last).arg(m_songs.size());
+        out.append("<p class=\"count\" aria-hidden=\"true\">"_L1 % count
+            % "</p>\n<div class=\"scroll\" role=\"region\" aria-labelledby=\"songs\" tabindex=\"0\">\n"
+              "<table>\n<caption id=\"songs\" class=\"vh\">"_L1
+            % count);
         out.append(m_tableStart);
         for (qsizetype i = first; i < last; ++i)
             m_rows.appendRow(out, *m_songs[i], i);
