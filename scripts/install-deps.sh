@@ -8,6 +8,8 @@ packages=(build-essential cmake ninja-build pkg-config python3
 if [[ "${1:-build}" == test ]]; then
     packages+=(googletest libgtest-dev libgmock-dev chromium xvfb xauth git clang clang-format libclang-rt-14-dev mpv
                mpd mpc appstream desktop-file-utils clang-tidy)
+    # The modern pages' audit: tidy checks their HTML, Node runs axe-core in Chromium (tests/a11y).
+    packages+=(tidy nodejs npm)
 fi
 
 missing=()

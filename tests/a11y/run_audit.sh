@@ -44,6 +44,14 @@ for kind in song album; do
     done
 done
 
+# The German sites must be German, or the matrix would only repeat the English pages.
+not_german="$(grep -rL --include='*.html' 'lang="de"' "$sites"/*-de || true)"
+if [[ -n "$not_german" ]]; then
+    echo "pages of a German site that are not in German:"
+    echo "$not_german" | head -3
+    exit 1
+fi
+
 pages=0
 tidy_errors=0
 while IFS= read -r -d '' page; do
