@@ -335,16 +335,25 @@ QString indexHrefFrom(const QString &pageFolder, const QString &root)
 
 // Writes the formats of `runs` for one playlist into `dir`, the page set last, so that its pages can offer the
 // files just written as downloads. The first format names its file as a single format would, so a folder
-// playlist's folder never takes its name; each further one keeps a list of names of its own. Answers false,
-// with the reason printed, at the first file not written.
+// playlist's folder never takes its name; the others take the same name with their own extension, unless
+// that would not fit in a file name, when they are named on their own. Answers false, with the reason printed,
+// at the first file not written.
 bool exportFormatsInto(const QString &dir, const Playlist &playlist, const QList<FormatRun> &runs,
     QHash<QString, QStringList> &takenIn, SitePlan &site, qsizetype summaryIndex)
 {
     QStringList names;
     for (qsizetype i = 0; i < runs.size(); ++i) {
         const QString extension = runs[i].format->fileExtension(runs[i].settings);
-        QStringList &taken = i == 0 ? takenIn[dir] : takenIn[dir + QChar(0) + extension];
-        names.append(safeFileName(playlist.getName(), extension, taken, runs[i].format->writesPageSet));
+        const bool pageSet = runs[i].format->writesPageSet;
+        if (i == 0) {
+            names.append(safeFileName(playlist.getName(), extension, takenIn[dir], pageSet));
+            continue;
+        }
+        const QString same = PathUtils::stringByDeletingPathExtension(names[0]) + u'.' + extension;
+        const qsizetype room = HTML::maxFileNameBytes - (pageSet ? QString::number(HTML::maxPageFiles).size() : 0);
+        QStringList &taken = takenIn[dir + QChar(0) + extension];
+        names.append(same.toUtf8().size() <= room ? same : safeFileName(playlist.getName(), extension, taken, pageSet));
+        taken.append(sameNameKey(names.last()));
     }
     QList<HTMLOptions::Download> downloads;
     for (qsizetype i = 0; i < runs.size(); ++i) {

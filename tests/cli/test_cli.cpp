@@ -797,14 +797,14 @@ TEST(Cli, AllWritesFormatsSideBySideAndAModernSite)
     const QString site = env.path(u"site"_s);
     const Result r = runExporter(env,
         { u"--library"_s, library, u"--all"_s, u"--format"_s, u"html,txt,csv"_s, u"--page-style"_s, u"modern"_s,
-            u"--output-dir"_s, site });
+            u"--set"_s, u"FieldOrder=[\"Name\",\"Time\"]"_s, u"--output-dir"_s, site });
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(filesIn(site),
         "Trips 2.csv|Trips 2.txt|Trips 2/Trips 2.html|Trips/Inner/Road.csv|Trips/Inner/Road.txt|"
         "Trips/Inner/Road/Road.html|index.html");
     // Each format with its own settings: the comma only for the CSV file.
     EXPECT_TRUE(readFileBytes(site + u"/Trips/Inner/Road.txt"_s).contains('\t'));
-    EXPECT_FALSE(readFileBytes(site + u"/Trips/Inner/Road.csv"_s).contains('\t'));
+    EXPECT_TRUE(readFileBytes(site + u"/Trips/Inner/Road.csv"_s).startsWith("Alpha,"));
 
     const QByteArray road = readFileBytes(site + u"/Trips/Inner/Road/Road.html"_s);
     EXPECT_TRUE(road.contains("<p class=\"site\"><a href=\"../../../index.html\">")) << road.toStdString();

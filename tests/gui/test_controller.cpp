@@ -507,10 +507,10 @@ TEST_F(ControllerTest, ColorResetStoresTheDefaultsAtOnce)
 // as soon as the colours are loaded, picked or reset.
 TEST_F(ControllerTest, ContrastNoteBesideTheColourWells)
 {
-    store().setObject(u"777777"_s, QString(prHTMLTextColor)); // 4.48:1 on white
+    store().setObject(u"777777"_s, QString(prHTMLTextColor)); // 4.48:1 on white, 3.6:1 on the odd rows
     start();
     auto *note = find<QLabel>("htmlContrastNoteLabel");
-    EXPECT_TRUE(note->text().contains(u"4.4:1"_s)) << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains(u"3.6:1"_s)) << note->text().toStdString();
 
     find<QPushButton>("htmlColorDefaultsButton")->click();
     EXPECT_TRUE(note->text().isEmpty()) << note->text().toStdString();
