@@ -14,6 +14,8 @@ if [[ "${1:-build}" == test ]]; then
                dpkg-dev lintian)
     # VLC opens a player playlist written for it; ffmpeg makes the file it plays.
     packages+=(vlc-bin ffmpeg)
+    # The modern pages' audit: tidy checks their HTML, Node runs axe-core in Chromium (tests/a11y).
+    packages+=(tidy nodejs npm)
 fi
 
 missing=()

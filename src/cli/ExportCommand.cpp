@@ -8,7 +8,10 @@
 #include "core/flow/LibraryLocation.h"
 #include "core/flow/PlaylistTree.h"
 #include "core/html/HTML.h"
+#include "core/html/HTMLLinks.h"
 #include "core/html/HTMLPage.h"
+#include "core/html/HTMLPageStyle.h"
+#include "core/html/SiteIndex.h"
 #include "core/library/XMLAccessor.h"
 #include "core/platform/FileManager.h"
 #include "core/platform/Localization.h"
@@ -17,6 +20,7 @@
 #include "core/settings/Preferences.h"
 #include "core/settings/ScopedCoreGlobals.h"
 #include "core/settings/SettingsValues.h"
+#include "core/text/kwStringMethods.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -241,13 +245,12 @@ QString shortName(const QString &name)
     return shown.replace(u'\r', u' ').replace(u'\n', u' ');
 }
 
-// Writes the playlist at `index` of --all's `tree` below `dir`; answers false, with the reason already printed,
-// when it was not written.
-bool exportInto(const QString &dir, const PlaylistTree &tree, qsizetype index, const Playlist &playlist,
-    const ExportFormat &format, const ExportSettings &settings)
+// Writes one playlist of --all as the file `name` in the folder `levels` below `dir`; answers false, with the
+// reason already printed, when it was not written. `firstFile`, when given, receives the file written (a page
+// set's first page), or nothing when a page set had nothing to show.
+bool exportNamed(const QString &dir, QStringList levels, const QString &name, const Playlist &playlist,
+    const ExportFormat &format, const ExportSettings &settings, QString *firstFile = nullptr)
 {
-    const QString name = tree.fileName(index);
-    QStringList levels = tree.folderComponents(index);
     // Each page set in a folder of its own, so that further pages of two playlists never collide.
     if (format.writesPageSet)
         levels.append(PathUtils::stringByDeletingPathExtension(name));
@@ -261,18 +264,152 @@ bool exportInto(const QString &dir, const PlaylistTree &tree, qsizetype index, c
     if (format.writesPageSet) {
         if (!removeLinks(HTML::pagePaths(file, HTML::maxPageFiles)))
             return false;
-        const bool written = tell(format.save(file, playlist, settings), settings);
+        const ExportResult result = format.save(file, playlist, settings);
+        const bool written = tell(result, settings);
         // A playlist with nothing to show writes no page; leave no empty folder behind for it.
         if (made.created)
             QDir().rmdir(into);
+        if (firstFile && written && !result.written.isEmpty())
+            *firstFile = file;
         return written;
     }
     if (!removeLinks({ file }))
         return false;
-    return tell(format.save(file, playlist, settings), settings);
+    const bool written = tell(format.save(file, playlist, settings), settings);
+    if (firstFile && written)
+        *firstFile = file;
+    return written;
 }
 
-int exportAll(const XMLAccessor &library, const ExportOptions &options, const ExportSettings &settings)
+// --all with a list of formats, or a site: what one run writes beside the single format's files.
+struct FormatRun
+{
+    const ExportFormat *format = nullptr;
+    ExportSettings settings; // with the format's own short-form setting, if it has one
+};
+
+// What the site's index tells of the playlists written, by their index in the library's summaries.
+struct SitePlan
+{
+    bool on = false;
+    QString root;
+    QHash<qsizetype, SiteIndex::Entry> written;
+};
+
+// A site when the pages are modern: an index at `root` and a link back to it on every page.
+SitePlan sitePlanFor(const QList<FormatRun> &runs, const QString &root)
+{
+    SitePlan site;
+    site.root = root;
+    site.on = std::any_of(runs.begin(), runs.end(), [](const FormatRun &run) {
+        return run.format->writesPageSet && run.settings.html.pageStyle == HTMLOptions::PageStyle::Modern;
+    });
+    return site;
+}
+
+// The page set's link back to the index at the root, from the folder that holds its pages.
+QString indexHrefFrom(const QString &pageFolder, const QString &root)
+{
+    return HTMLLinks::relativeHref(QDir(pageFolder).relativeFilePath(root + u"/index.html"_s));
+}
+
+// Writes the formats of `runs` for one playlist into `dir`, the page set last, so that its pages can offer the
+// files just written as downloads. The first format names its file as a single format would, so a folder
+// playlist's folder never takes its name; the others take the same name with their own extension, unless
+// that would not fit in a file name, when they are named on their own. Answers false, with the reason printed,
+// at the first file not written.
+bool exportFormatsInto(const QString &dir, const PlaylistTree &tree, qsizetype index, const Playlist &playlist,
+    const QList<FormatRun> &runs, QHash<QString, PlaylistTree::TakenNames> &takenIn, SitePlan &site)
+{
+    const QStringList levels = tree.folderComponents(index);
+    const QString folder = levels.join(u'/');
+    QStringList names { tree.fileName(index) };
+    for (qsizetype i = 1; i < runs.size(); ++i) {
+        const QString extension = runs[i].format->fileExtension(runs[i].settings);
+        const bool pageSet = runs[i].format->writesPageSet;
+        const QString same = PathUtils::stringByDeletingPathExtension(names[0]) + u'.' + extension;
+        const qsizetype room = HTML::maxFileNameBytes - (pageSet ? QString::number(HTML::maxPageFiles).size() : 0);
+        PlaylistTree::TakenNames &taken = takenIn[folder + QChar(0) + extension];
+        if (same.toUtf8().size() <= room) {
+            names.append(same);
+            taken.insert(PlaylistTree::takenKey(same));
+        } else {
+            names.append(PlaylistTree::safeFileName(playlist.getName(), extension, taken, pageSet));
+        }
+    }
+    QList<HTMLOptions::Download> downloads;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        if (runs[i].format->writesPageSet)
+            continue;
+        if (!exportNamed(dir, levels, names[i], playlist, *runs[i].format, runs[i].settings))
+            return false;
+        // The pages sit in a folder of their own beside these files.
+        downloads.append({ runs[i].format->fileExtension(runs[i].settings).toUpper(),
+            u"../"_s + HTMLLinks::relativeHref(names[i]) });
+    }
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        if (!runs[i].format->writesPageSet)
+            continue;
+        ExportSettings settings = runs[i].settings;
+        settings.html.downloads = downloads;
+        const QString pageFolder
+            = dir + u'/' + (levels.isEmpty() ? QString() : folder + u'/') + PathUtils::stringByDeletingPathExtension(names[i]);
+        if (site.on)
+            settings.html.indexHref = indexHrefFrom(pageFolder, site.root);
+        QString first;
+        if (!exportNamed(dir, levels, names[i], playlist, *runs[i].format, settings, &first))
+            return false;
+        if (site.on) {
+            SiteIndex::Entry &entry = site.written[index];
+            entry.name = playlist.getName();
+            entry.songs = playlist.getSongs().size();
+            entry.totalTime = HTML::getTotalTimeForSongsAsString(playlist.getSongs(), settings.words);
+            if (!first.isEmpty())
+                entry.href = HTMLLinks::relativeHref(QDir(site.root).relativeFilePath(first));
+        }
+    }
+    return true;
+}
+
+// The runs of a playlist in the folder `into` below `dir`, each with its paths taken from there.
+QList<FormatRun> runsInFolder(QList<FormatRun> runs, const QString &dir, const QString &into)
+{
+    for (FormatRun &run : runs) {
+        std::optional<ExportSettings> moved;
+        settingsInFolder(run.settings, dir, into, moved);
+        if (moved)
+            run.settings = std::move(*moved);
+    }
+    return runs;
+}
+
+// The site's index.html at the root: every playlist as the library nests them (or side by side with --flat),
+// the written ones linked to their first page.
+bool writeSiteIndex(const SitePlan &site, const QList<XMLAccessor::PlaylistSummary> &summaries, bool flat,
+    const ExportSettings &settings)
+{
+    QList<SiteIndex::Entry> entries;
+    for (const ExportFlow::PlaylistItem &item : ExportFlow::playlistItems(summaries)) {
+        SiteIndex::Entry entry = site.written.value(item.index);
+        entry.name = item.title;
+        entry.depth = flat ? 0 : item.depth;
+        entry.folder = item.folder && !flat;
+        entries.append(entry);
+    }
+    const QString path = site.root + u"/index.html"_s;
+    if (!removeLinks({ path }))
+        return false;
+    const QByteArray bytes
+        = kwStringMethods::convertToUTF8(SiteIndex::makeText(entries, settings.html, settings.words));
+    if (!FileManager::writeToFileAtomically(bytes, path)) {
+        printError(u"cannot write "_s + path);
+        return false;
+    }
+    return true;
+}
+
+int exportAll(const XMLAccessor &library, const ExportOptions &options, const ExportSettings &settings,
+    const QList<FormatRun> &runs)
 {
     const QString dir = absolutePath(options.output);
     if (!QDir().mkpath(dir)) {
@@ -281,14 +418,20 @@ int exportAll(const XMLAccessor &library, const ExportOptions &options, const Ex
     }
     const ExportFormat &format = *options.format;
     const QList<XMLAccessor::PlaylistSummary> summaries = library.getPlaylistSummaries();
+    // With a list of formats, the first names the files as it would alone; the others take the same names.
+    const ExportSettings &naming = runs.isEmpty() ? settings : runs.first().settings;
+    const ExportFormat &namingFormat = runs.isEmpty() ? format : *runs.first().format;
     const PlaylistTree tree = PlaylistTree::plan(summaries,
-        { format.fileExtension(settings), format.writesPageSet, options.flat, QFile::encodeName(dir).size() });
+        { namingFormat.fileExtension(naming), namingFormat.writesPageSet, options.flat,
+            QFile::encodeName(dir).size() });
     // Known before anything is written: each refused branch is one line, and the others are still written.
     for (const PlaylistTree::Refusal &refusal : tree.refusals()) {
         printError(u"\""_s + shortName(summaries.at(refusal.index).name)
             + (refusal.folder ? u"\" and what it holds were not written"_s : u"\" was not written"_s)
             + u": the path would be longer than "_s + QString::number(PlaylistTree::maxPathBytes) + u" bytes"_s);
     }
+    SitePlan site = sitePlanFor(runs, dir);
+    QHash<QString, PlaylistTree::TakenNames> takenIn;
     qsizetype index = 0;
     std::optional<QString> failed;
     library.forEachPlaylist([&](const Playlist &playlist) {
@@ -299,14 +442,23 @@ int exportAll(const XMLAccessor &library, const ExportOptions &options, const Ex
             return;
         const QStringList levels = tree.folderComponents(at);
         const QString into = levels.isEmpty() ? dir : dir + u'/' + levels.join(u'/');
-        std::optional<ExportSettings> moved;
-        if (!exportInto(dir, tree, at, playlist, format, settingsInFolder(settings, dir, into, moved)))
+        bool written = false;
+        if (runs.isEmpty()) {
+            std::optional<ExportSettings> moved;
+            written = exportNamed(
+                dir, levels, tree.fileName(at), playlist, format, settingsInFolder(settings, dir, into, moved));
+        } else {
+            written = exportFormatsInto(dir, tree, at, playlist, runsInFolder(runs, dir, into), takenIn, site);
+        }
+        if (!written)
             failed = playlist.getName();
     });
     if (failed) {
         printError(u"\""_s + shortName(*failed) + u"\" was not written"_s);
         return Failure;
     }
+    if (site.on && !writeSiteIndex(site, summaries, options.flat, settings))
+        return Failure;
     return tree.refusals().isEmpty() ? Success : Failure;
 }
 
@@ -398,6 +550,43 @@ static bool parseSettingOptions(const QCommandLineParser &parser, ExportOptions 
     return true;
 }
 
+// --format: one name, or with --all a comma-separated list, written side by side. False after a usage error,
+// which has been printed.
+static bool parseFormats(const QString &text, bool all, ExportOptions &options)
+{
+    const QStringList names = text.split(u',');
+    if (names.size() > 1 && !all) {
+        printError(u"--format takes a list only with --all"_s);
+        return false;
+    }
+    for (const QString &name : names) {
+        const ExportFormat *format = ExportFormat::forCommandLineName(name.trimmed());
+        if (!format) {
+            printError(u"--format must be "_s + ExportFormat::commandLineNames()
+                + (all ? u", or a comma-separated list of them"_s : QString()));
+            return false;
+        }
+        if (!options.formats.contains(format))
+            options.formats.append(format);
+    }
+    options.format = options.formats.constFirst();
+    return true;
+}
+
+// --page-style overrides the stored style for the run, as --set HTMLPageStyle would.
+static bool parsePageStyle(const QCommandLineParser &parser, ExportOptions &options)
+{
+    if (!parser.isSet(u"page-style"_s))
+        return true;
+    const QString word = parser.value(u"page-style"_s);
+    if (!HTMLPageStyle::parse(word)) {
+        printError(u"--page-style must be classic or modern"_s);
+        return false;
+    }
+    options.overrides.append({ QString(Preferences::prHTMLPageStyle), word });
+    return true;
+}
+
 std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -419,8 +608,14 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
         u"Export every playlist into --output-dir; a folder playlist becomes a folder of its playlists' files."_s);
     const QCommandLineOption flatOption(
         u"flat"_s, u"With --all: every playlist straight in DIR, folder playlists as files of their own."_s);
-    const QCommandLineOption formatOption(
-        u"format"_s, u"Export format: "_s + ExportFormat::commandLineNames() + u"."_s, u"FORMAT"_s);
+    const QCommandLineOption formatOption(u"format"_s,
+        u"Export format: "_s + ExportFormat::commandLineNames()
+            + u"; with --all a comma-separated list, the files side by side."_s,
+        u"FORMAT"_s);
+    const QCommandLineOption pageStyleOption(u"page-style"_s,
+        u"HTML: classic pages, or modern ones for phones and screen readers (with --all, a site with an "
+        "index)."_s,
+        u"STYLE"_s);
     const QCommandLineOption outputOption(u"output"_s, u"The file to write."_s, u"PATH"_s);
     const QCommandLineOption outputDirOption(u"output-dir"_s, u"The folder to write into, with --all."_s, u"DIR"_s);
     const QCommandLineOption albumOption(u"album-based"_s, u"HTML: album blocks instead of a song table."_s);
@@ -435,9 +630,9 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
         u"OLD=NEW"_s);
     const QCommandLineOption playlistDirOption(
         u"playlist-dir"_s, u"m3u8: the folder relative paths start from."_s, u"DIR"_s);
-    parser.addOptions(
-        { libraryOption, listOption, jsonOption, playlistOption, playlistIdOption, allOption, flatOption, formatOption,
-            outputOption, outputDirOption, albumOption, settingsOption, setOption, mapOption, playlistDirOption });
+    parser.addOptions({ libraryOption, listOption, jsonOption, playlistOption, playlistIdOption, allOption, flatOption,
+        formatOption, outputOption, outputDirOption, albumOption, pageStyleOption, settingsOption, setOption, mapOption,
+        playlistDirOption });
     for (const ChoiceOption &choice : choiceOptions)
         parser.addOption(QCommandLineOption(QString::fromLatin1(choice.name), QString::fromLatin1(choice.description),
             QString::fromLatin1(choice.valueName)));
@@ -478,11 +673,8 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
         : one              ? ExportOptions::Command::Playlist
                            : ExportOptions::Command::All;
     if (!list) {
-        options.format = ExportFormat::forCommandLineName(parser.value(formatOption));
-        if (!options.format) {
-            printError(u"--format must be "_s + ExportFormat::commandLineNames());
+        if (!parseFormats(parser.value(formatOption), all, options))
             return Usage;
-        }
         if (one && !parser.isSet(outputOption)) {
             printError(u"--playlist needs --output PATH"_s);
             return Usage;
@@ -498,13 +690,33 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
         options.output = parser.value(one ? outputOption : outputDirOption);
     }
 
-    if (!parseSettingOptions(parser, options))
+    if (!parseSettingOptions(parser, options) || !parsePageStyle(parser, options))
         return Usage;
 
     if (parser.isSet(libraryOption))
         options.libraryPath = parser.value(libraryOption);
     options.albumBased = parser.isSet(albumOption);
     return options;
+}
+
+// The formats of --all when they are more than one, or the modern pages that make a site; none for a run that
+// writes one format as it always did. Each has the settings of the run with its own short form's setting.
+static QList<FormatRun> formatRuns(const ExportOptions &options, const QVariantMap &userValues)
+{
+    if (options.command != ExportOptions::Command::All)
+        return {};
+    QList<FormatRun> runs;
+    for (const ExportFormat *format : options.formats) {
+        QVariantMap values = userValues;
+        if (!format->presetKey.isEmpty())
+            values.insert(QString(format->presetKey), QVariant(format->presetValue));
+        ExportSettings settings = ExportSettings::read(SettingsValues(values), Words(Localization::table()));
+        settings.html.albumBased = options.albumBased || settings.html.albumBased;
+        runs.append({ format, std::move(settings) });
+    }
+    if (runs.size() == 1 && !sitePlanFor(runs, QString()).on)
+        return {};
+    return runs;
 }
 
 int run(const ExportOptions &options)
@@ -515,6 +727,8 @@ int run(const ExportOptions &options)
         return status;
     for (const auto &[key, value] : options.overrides)
         userValues.insert(key, value);
+    // Before a short form's own setting: each format of a list gets its own.
+    const QVariantMap runValues = userValues;
     // After --set: "--format csv" asks for CSV whatever else is stored or given.
     if (options.format && !options.format->presetKey.isEmpty())
         userValues.insert(QString(options.format->presetKey), QVariant(options.format->presetValue));
@@ -556,7 +770,9 @@ int run(const ExportOptions &options)
 
     ExportSettings settings = ExportSettings::read(values, Words(Localization::table()));
     settings.html.albumBased = options.albumBased || settings.html.albumBased;
-    if (options.format->writesPageSet)
+    const QList<FormatRun> runs = formatRuns(options, runValues);
+    if (std::any_of(options.formats.begin(), options.formats.end(),
+            [](const ExportFormat *format) { return format->writesPageSet; }))
         warnOfColoursNotUsed(values);
 
     if (options.command == ExportOptions::Command::Playlist) {
@@ -578,7 +794,7 @@ int run(const ExportOptions &options)
     ExportOptions forAll = options;
     forAll.flat = options.flat
         || (options.format->id == ExportFormat::Id::PlayerPlaylist && PlayerPlaylistSettings::flatFrom(values));
-    return done(options, exportAll(library, forAll, settings));
+    return done(options, exportAll(library, forAll, settings, runs));
 }
 
 int run(const QStringList &arguments)

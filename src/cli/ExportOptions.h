@@ -15,6 +15,8 @@ struct ExportOptions
 
     Command command = Command::List;
     const ExportFormat *format = nullptr; // set unless the command is List
+    // Every format --format names, `format` first; more than one only with All, written side by side.
+    QList<const ExportFormat *> formats;
     QString playlistName; // Playlist only, unless playlistId is set
     std::optional<QString> playlistId; // Playlist: the persistent ID given instead of a name
     bool json = false; // List: as a JSON array

@@ -1,7 +1,11 @@
 #include "HTMLTab.h"
 
+#include "ColorWell.h"
+#include "core/export/Common.h"
 #include "core/flow/ExportFlow.h"
 #include "core/flow/StatusTexts.h"
+#include "core/html/ColourContrast.h"
+#include "core/html/HTMLPageStyle.h"
 #include "core/platform/UserDefaults.h"
 #include "core/settings/Preferences.h"
 #include "ui_HTMLTab.h"
@@ -13,6 +17,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTextOption>
+#include <cmath>
 
 HTMLTab::HTMLTab(QWidget *parent)
     : QWidget(parent)
@@ -28,6 +33,10 @@ HTMLTab::HTMLTab(QWidget *parent)
     ui->htmlHeaderTextField->setToolTip(tr("Text shown at the top of every page (optional)"));
     ui->htmlIncludeLinksButton->setToolTip(
         tr("Every song name links to its music file on your web server; Set Up Links… says where"));
+    ui->htmlPageStylePopUp->addItem(tr("Classic"), QString(HTMLPageStyle::word(HTMLOptions::PageStyle::Classic)));
+    ui->htmlPageStylePopUp->addItem(tr("Modern"), QString(HTMLPageStyle::word(HTMLOptions::PageStyle::Modern)));
+    for (ColorWell *well : { ui->htmlOddColorWell, ui->htmlEvenColorWell, ui->htmlBGColorWell, ui->htmlTextColorWell })
+        connect(well, &ColorWell::colorChanged, this, &HTMLTab::updateContrastNote);
     connect(ui->htmlAlbumBasedExportButton, &QCheckBox::toggled, this, &HTMLTab::applyAlbumBasedRule);
     connect(ui->htmlColorDefaultsButton, &QPushButton::clicked, this, &HTMLTab::setColorsToDefault);
     connect(ui->htmlSetUpLinkingButton, &QPushButton::clicked, this, &HTMLTab::linkingRequested);
@@ -72,6 +81,7 @@ QList<ControlBindings::Row> HTMLTab::bindings() const
         { ui->htmlRemoveDupesButton, prHTMLRemoveDupes, Binding::CheckBox },
         { ui->htmlIncludeLinksButton, prHTMLAddWebServerLinks, Binding::CheckBox },
         { ui->htmlAlbumBasedExportButton, prHTMLAlbumBased, Binding::CheckBox },
+        { ui->htmlPageStylePopUp, prHTMLPageStyle, Binding::PopUpByWord },
     };
 }
 
@@ -84,6 +94,25 @@ bool HTMLTab::albumBased() const
 void HTMLTab::controlsLoaded()
 {
     applyAlbumBasedRule(albumBased());
+    updateContrastNote();
+}
+
+void HTMLTab::updateContrastNote()
+{
+    // The text is read on the page background and on both row colours; the weakest pair is the one to tell.
+    const QString text = Common::NSColorToRGBString(ui->htmlTextColorWell->color());
+    double lowest = ColourContrast::minimumForText;
+    for (const ColorWell *well : { ui->htmlBGColorWell, ui->htmlOddColorWell, ui->htmlEvenColorWell }) {
+        const std::optional<double> ratio = ColourContrast::ratio(text, Common::NSColorToRGBString(well->color()));
+        if (ratio && *ratio < lowest)
+            lowest = *ratio;
+    }
+    const bool fails = lowest < ColourContrast::minimumForText;
+    // Rounded down, so that a ratio just below the line never reads as 4.5.
+    ui->htmlContrastNoteLabel->setText(fails
+            ? tr("Text and background contrast %1:1, below the 4.5:1 that WCAG AA asks for")
+                  .arg(QString::number(std::floor(lowest * 10) / 10, 'f', 1))
+            : QString());
 }
 
 void HTMLTab::applyAlbumBasedRule(bool albumBased)
@@ -153,4 +182,5 @@ void HTMLTab::setColorsToDefault()
                 ControlBindings::load(row);
         }
     }
+    updateContrastNote();
 }

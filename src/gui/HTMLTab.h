@@ -30,6 +30,9 @@ public:
     void showPlaylist(const std::optional<Playlist> *read);
     // Puts the default colours in the wells and stores them at once, unlike every other change in the window.
     void setColorsToDefault();
+    // Beside the colour wells: says when the text colour is too weak on the background or a row colour for
+    // WCAG AA; empty otherwise.
+    void updateContrastNote();
 
 Q_SIGNALS:
     // The "Set Up Linking" button: the preferences on their links tab.

@@ -725,12 +725,46 @@ TEST(Cli, PlayerPlaylistsOfAllTakeTheChosenFileTypeAndNothingSkippedPrintsNothin
     EXPECT_TRUE(r.out.isEmpty());
 }
 
+namespace {
+
+// A library with a folder "Trips" holding a folder "Inner" that holds "Road", and a playlist "Trips" at the
+// top; answers its path.
+QString folderLibrary(CoreEnvironment &env)
+{
+    const auto track = [](int id, const char *name) -> QByteArray {
+        const QByteArray n = QByteArray::number(id);
+        return "<key>" + n + "</key><dict><key>Track ID</key><integer>" + n + "</integer><key>Name</key><string>" + name
+            + "</string><key>Total Time</key><integer>1000</integer><key>Location</key>" + "<string>file:///music/"
+            + name + ".mp3</string></dict>";
+    };
+    const auto playlist = [](const char *name, const char *keys, std::initializer_list<int> ids) -> QByteArray {
+        QByteArray items;
+        for (int id : ids)
+            items += "<dict><key>Track ID</key><integer>" + QByteArray::number(id) + "</integer></dict>";
+        return "<dict><key>Name</key><string>" + QByteArray(name) + "</string>" + keys
+            + "<key>Playlist Items</key><array>" + items + "</array></dict>";
+    };
+    const QByteArray xml
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Tracks</key><dict>"
+        + track(1, "Alpha") + track(2, "Beta") + "</dict><key>Playlists</key><array>"
+        + playlist("Trips", "<key>Playlist Persistent ID</key><string>F1</string><key>Folder</key><true/>", { 1, 2 })
+        + playlist("Road", "<key>Parent Persistent ID</key><string>F2</string>", { 1 })
+        + playlist("Inner",
+            "<key>Playlist Persistent ID</key><string>F2</string><key>Parent Persistent ID</key>"
+            "<string>F1</string><key>Folder</key><true/>",
+            { 1 })
+        + playlist("Trips", "", { 2 }) + "</array></dict></plist>";
+    const QString library = env.path(u"folders.xml"_s);
+    writeFileBytes(library, xml);
+    return library;
+}
+
+} // namespace
+
 TEST(Cli, AllNestsFolderPlaylistsUnlessFlat)
 {
     CoreEnvironment env;
-    const QString library = env.path(u"folders.xml"_s);
-    const QByteArray xml = foldersLibrary();
-    writeFileBytes(library, xml);
+    const QString library = folderLibrary(env);
 
     const struct
     {
@@ -966,4 +1000,78 @@ TEST(Cli, TargetsWriteWhatTheirProgramReads)
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(
         bad.err, QByteArray("setlistry-export: --target must be generic, mpd, navidrome, jellyfin, kodi or vlc\n"));
+}
+
+TEST(Cli, FormatListsAndPageStylesAreChecked)
+{
+    CoreEnvironment env;
+    const QString dir = env.path(u"out"_s);
+    const struct
+    {
+        const char *what;
+        QStringList arguments;
+        const char *stderrHas;
+    } cases[] = {
+        { "list without --all",
+            { u"--playlist"_s, u"Library"_s, u"--format"_s, u"html,m3u"_s, u"--output"_s, env.path(u"x.html"_s) },
+            "only with --all" },
+        { "unknown name in a list", { u"--all"_s, u"--format"_s, u"html,pdf"_s, u"--output-dir"_s, dir }, "--format" },
+        { "empty name in a list", { u"--all"_s, u"--format"_s, u"html,"_s, u"--output-dir"_s, dir }, "--format" },
+        { "bad page style",
+            { u"--all"_s, u"--format"_s, u"html"_s, u"--page-style"_s, u"fancy"_s, u"--output-dir"_s, dir },
+            "--page-style must be classic or modern" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = runExporter(env, QStringList { u"--library"_s, sample } + c.arguments);
+        EXPECT_EQ(r.status, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.stderrHas)) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir));
+}
+
+// Modern pages with --all make a site: the index at the root follows the folders, every page links back to it
+// and offers the playlist's other files, written beside its folder. Classic pages make no site.
+TEST(Cli, AllWritesFormatsSideBySideAndAModernSite)
+{
+    CoreEnvironment env;
+    const QString library = folderLibrary(env);
+    const auto filesIn = [](const QString &dir) {
+        QStringList files;
+        QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(QDir(dir).relativeFilePath(it.next()));
+        files.sort();
+        return files.join(u'|').toStdString();
+    };
+
+    const QString site = env.path(u"site"_s);
+    const Result r = runExporter(env,
+        { u"--library"_s, library, u"--all"_s, u"--format"_s, u"html,txt,csv"_s, u"--page-style"_s, u"modern"_s,
+            u"--set"_s, u"FieldOrder=[\"Name\",\"Time\"]"_s, u"--output-dir"_s, site });
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(filesIn(site),
+        "Trips 2.csv|Trips 2.txt|Trips 2/Trips 2.html|Trips/Inner/Road.csv|Trips/Inner/Road.txt|"
+        "Trips/Inner/Road/Road.html|index.html");
+    // Each format with its own settings: the comma only for the CSV file.
+    EXPECT_TRUE(readFileBytes(site + u"/Trips/Inner/Road.txt"_s).contains('\t'));
+    EXPECT_TRUE(readFileBytes(site + u"/Trips/Inner/Road.csv"_s).startsWith("Alpha,"));
+
+    const QByteArray road = readFileBytes(site + u"/Trips/Inner/Road/Road.html"_s);
+    EXPECT_TRUE(road.contains("<p class=\"site\"><a href=\"../../../index.html\">")) << road.toStdString();
+    EXPECT_TRUE(road.contains("<a href=\"../Road.txt\" download>TXT</a> <a href=\"../Road.csv\" download>CSV</a>"))
+        << road.toStdString();
+    const QByteArray index = readFileBytes(site + u"/index.html"_s);
+    EXPECT_TRUE(index.contains("<li class=\"folder\"><span>Trips</span>\n<ul>\n"
+                               "<li class=\"folder\"><span>Inner</span>\n<ul>\n"
+                               "<li><a href=\"Trips/Inner/Road/Road.html\">Road</a>"))
+        << index.toStdString();
+    EXPECT_TRUE(index.contains("<li><a href=\"Trips 2/Trips 2.html\">Trips (2)</a>")) << index.toStdString();
+
+    const QString classic = env.path(u"classic"_s);
+    const Result c = runExporter(
+        env, { u"--library"_s, library, u"--all"_s, u"--format"_s, u"html,m3u"_s, u"--output-dir"_s, classic });
+    ASSERT_EQ(c.status, 0) << c.err.toStdString();
+    EXPECT_EQ(filesIn(classic), "Trips 2.m3u|Trips 2/Trips 2.html|Trips/Inner/Road.m3u|Trips/Inner/Road/Road.html");
+    EXPECT_TRUE(readFileBytes(classic + u"/Trips/Inner/Road/Road.html"_s).startsWith("<!DOCTYPE HTML PUBLIC"));
 }

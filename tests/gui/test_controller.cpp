@@ -185,6 +185,8 @@ TEST_F(ControllerTest, FontSizeAndPerPageChoicesStoreWhatTheExportReads)
         { "htmlMaxSongsPerFilePopUp", u"Unlimited"_s, prHTMLMaxSongsPerFile, QVariant(qint64(0)) },
         { "htmlMaxSongsPerFilePopUp", u"100"_s, prHTMLMaxSongsPerFile, QVariant(qint64(100)) },
         { "htmlMaxAlbumsPerFilePopUp", u"1000"_s, prHTMLMaxAlbumsPerFile, QVariant(qint64(1000)) },
+        { "htmlPageStylePopUp", u"Modern"_s, prHTMLPageStyle, QVariant(u"modern"_s) },
+        { "htmlPageStylePopUp", u"Classic"_s, prHTMLPageStyle, QVariant(u"classic"_s) },
     };
     start();
     for (const Case &c : cases) {
@@ -521,6 +523,23 @@ TEST_F(ControllerTest, ColorResetStoresTheDefaultsAtOnce)
     EXPECT_EQ(onDisk.stringForKey(QString(prHTMLEvenColor)), u"FFFFFF"_s);
     EXPECT_EQ(onDisk.stringForKey(QString(prHTMLBGColor)), u"FFFFFF"_s);
     EXPECT_EQ(onDisk.stringForKey(QString(prHTMLTextColor)), u"000000"_s);
+}
+
+// The text is read on the background and on both row colours: the note names the weakest pair, rounded down,
+// as soon as the colours are loaded, picked or reset.
+TEST_F(ControllerTest, ContrastNoteBesideTheColourWells)
+{
+    store().setObject(u"777777"_s, QString(prHTMLTextColor)); // 4.48:1 on white, 3.6:1 on the odd rows
+    start();
+    auto *note = find<QLabel>("htmlContrastNoteLabel");
+    EXPECT_TRUE(note->text().contains(u"3.6:1"_s)) << note->text().toStdString();
+
+    find<QPushButton>("htmlColorDefaultsButton")->click();
+    EXPECT_TRUE(note->text().isEmpty()) << note->text().toStdString();
+
+    interaction().colorAnswers = { u"202020"_s };
+    find<ColorWell>("htmlEvenColorWell")->click();
+    EXPECT_TRUE(note->text().contains(u"1.2:1"_s)) << note->text().toStdString();
 }
 
 TEST_F(ControllerTest, ColorWellsPickThroughTheInteractionAndAreStoredWithTheControls)

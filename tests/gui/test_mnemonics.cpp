@@ -216,7 +216,7 @@ class TabOrderTest : public GuiTest
 
 TEST_F(TabOrderTest, TabGoesFromTheSelectorThroughTheTabShownToExport)
 {
-    const QStringList html = { u"htmlAlbumBasedExportButton"_s, u"htmlMaxSongsPerFilePopUp"_s,
+    const QStringList html = { u"htmlPageStylePopUp"_s, u"htmlAlbumBasedExportButton"_s, u"htmlMaxSongsPerFilePopUp"_s,
         u"htmlMaxAlbumsPerFilePopUp"_s, u"htmlIncludeRowNumbersButton"_s, u"htmlRemoveDupesButton"_s,
         u"htmlFontSizePopUp"_s, u"htmlOddColorWell"_s, u"htmlEvenColorWell"_s, u"htmlBGColorWell"_s,
         u"htmlTextColorWell"_s, u"htmlColorDefaultsButton"_s, u"htmlUseStarsButton"_s, u"htmlHeaderTextField"_s,

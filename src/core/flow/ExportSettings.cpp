@@ -3,6 +3,7 @@
 #include "core/export/DelimitedTextItems.h"
 #include "core/export/PlayerPlaylistSettings.h"
 #include "core/html/HTMLPage.h"
+#include "core/html/HTMLPageStyle.h"
 #include "core/settings/ExportChoices.h"
 #include "core/settings/Preferences.h"
 #include "core/settings/SettingsValues.h"
@@ -39,6 +40,7 @@ ExportSettings ExportSettings::read(const SettingsValues &values, const ExportCh
     html.musicFolderPath = values.string(prMusicFolderPath);
     html.removeDupes = values.boolean(prHTMLRemoveDupes);
     html.albumBased = values.boolean(prHTMLAlbumBased);
+    html.pageStyle = HTMLPageStyle::fromWord(values.string(prHTMLPageStyle));
 
     settings.playerPlaylist = PlayerPlaylistSettings::optionsFrom(values);
     settings.playerPlaylistExtension = PlayerPlaylistSettings::extensionFrom(values);

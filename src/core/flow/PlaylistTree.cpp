@@ -255,6 +255,11 @@ QString PlaylistTree::safeFileName(
     return pickName(playlistName, extension, taken, pageSet, pageSet);
 }
 
+QString PlaylistTree::takenKey(const QString &name)
+{
+    return sameNameKey(name);
+}
+
 PlaylistTree::MadeFolder PlaylistTree::makeFolders(const QString &root, const QStringList &components)
 {
     MadeFolder made;

@@ -62,6 +62,8 @@ public:
     // the extension; both are added to `taken`.
     static QString safeFileName(
         const QString &playlistName, const QString &extension, TakenNames &taken, bool pageSet = false);
+    // How `taken` holds `name`: two names a case-insensitive or normalising file system takes for one are one.
+    static QString takenKey(const QString &name);
 
     struct MadeFolder
     {

@@ -4,6 +4,8 @@
 #include "HTMLEscape.h"
 #include "HTMLLinks.h"
 #include "HTMLPage.h"
+#include "ModernAlbumPages.h"
+#include "ModernSongPages.h"
 #include "PageSizes.h"
 #include "SongPages.h"
 #include "SongRows.h"
@@ -87,12 +89,16 @@ QStringList HTML::getFileCenter(
 QStringList HTML::makeExportStrings(const SongList &songs, const QStringList &filePaths, const QString &playlistName,
     const QStringList &fieldKeys, const HTMLOptions &options, const Words &words)
 {
+    if (options.pageStyle == HTMLOptions::PageStyle::Modern)
+        return allPages(ModernSongPages(songs, filePaths, playlistName, fieldKeys, options, words));
     return allPages(SongPages(songs, filePaths, playlistName, fieldKeys, options, words));
 }
 
 QStringList HTML::makeAlbumBasedExportStrings(
     const Playlist &playlist, const QStringList &filePaths, const HTMLOptions &options, const Words &words)
 {
+    if (options.pageStyle == HTMLOptions::PageStyle::Modern)
+        return allPages(ModernAlbumPages(playlist, filePaths, options, words));
     return allPages(AlbumPages(playlist, filePaths, options, words));
 }
 
@@ -175,6 +181,12 @@ ExportResult HTML::saveHTMLTo(const QString &path, const Playlist &playlist, con
         }
     }
 
+    if (options.pageStyle == HTMLOptions::PageStyle::Modern) {
+        if (albumBased)
+            return writePages(ModernAlbumPages(playlist, paths, options, words), paths, words);
+        return writePages(
+            ModernSongPages(songs, paths, playlist.getName(), fields.fields, options, words), paths, words);
+    }
     if (albumBased)
         return writePages(AlbumPages(playlist, paths, options, words), paths, words);
     return writePages(SongPages(songs, paths, playlist.getName(), fields.fields, options, words), paths, words);

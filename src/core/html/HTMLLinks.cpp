@@ -207,6 +207,14 @@ QString HTMLLinks::pageHref(const QString &filePath)
     return HTMLEscape::escaped(hrefForFileName(PathUtils::lastPathComponent(filePath)));
 }
 
+QString HTMLLinks::relativeHref(const QString &relativePath)
+{
+    QStringList parts = relativePath.split(u'/');
+    for (QString &part : parts)
+        part = hrefForFileName(part);
+    return parts.join(u'/');
+}
+
 std::optional<QString> HTMLLinks::dropPath(const QString &basePath, const QString &fullPath)
 {
     return dropComponents(componentsWithoutRoot(basePath), fullPath);

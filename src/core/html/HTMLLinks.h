@@ -29,6 +29,9 @@ public:
 
     // The escaped link target of the page stored at `filePath`, relative to the pages beside it.
     static QString pageHref(const QString &filePath);
+    // The link target, not yet escaped, of the file at `relativePath` ("/"-separated, ".." allowed), relative
+    // to the page that links to it: each name encoded as pageHref encodes it.
+    static QString relativeHref(const QString &relativePath);
 
     // What remains of `fullPath` below the folder `basePath`, component by component; none when it does not
     // lie below it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -31,4 +32,19 @@ struct HTMLOptions
     std::shared_ptr<const MusicPaths> musicPaths;
     bool removeDupes = false; // song pages: songs that agree in every exported field shown once
     bool albumBased = false; // album blocks instead of a song table
+
+    // Classic pages are the ones existing sites and scripts were built around, byte for byte; modern pages
+    // are HTML5 for phones and screen readers, with the same content.
+    enum class PageStyle { Classic, Modern };
+    PageStyle pageStyle = PageStyle::Classic;
+
+    // Modern pages only. Another file of the same playlist offered for download.
+    struct Download
+    {
+        QString label; // what the link says: "M3U8", "CSV", ...
+        QString href; // relative to the pages, not yet escaped
+    };
+    QList<Download> downloads;
+    // The site's index relative to the pages, not yet escaped; empty: the pages stand alone.
+    QString indexHref;
 };

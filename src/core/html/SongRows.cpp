@@ -15,10 +15,23 @@ SongRows::SongRows(const QStringList &fieldKeys, const HTMLOptions &options, con
     , m_links(HTMLLinks::of(options))
     , m_words(words)
 {
+    if (options.pageStyle != HTMLOptions::PageStyle::Modern)
+        return;
+    m_modern = true;
+    m_nameColumn = m_fields.indexOf(std::optional<Field>(Field::Name));
+    const QString label = words.text("%1 of 5 stars"_L1);
+    for (int stars = 0; stars <= 5; ++stars) {
+        m_starCells.append("<span class=\"stars\" role=\"img\" aria-label=\""_L1 % HTMLEscape::escaped(label.arg(stars))
+            % "\">"_L1 % QString(stars, u'\u2605') % QString(5 - stars, u'\u2606') % "</span>"_L1);
+    }
 }
 
 void SongRows::appendRow(QString &out, const Song &song, qsizetype index) const
 {
+    if (m_modern) {
+        appendModernRow(out, song, index);
+        return;
+    }
     out.append(index % 2 == 0 ? "<tr class=\"alt\">"_L1 : "<tr class=\"nonalt\">"_L1);
     for (qsizetype j = 0; j < m_fields.size(); ++j) {
         if (j == 0 && m_numberRows) {
@@ -27,6 +40,23 @@ void SongRows::appendRow(QString &out, const Song &song, qsizetype index) const
             out.append(".</td>"_L1);
         }
         out.append("<td>"_L1);
+        if (m_fields[j])
+            appendCell(out, song, *m_fields[j]);
+        out.append("</td>"_L1);
+    }
+    out.append("</tr>\n"_L1);
+}
+
+void SongRows::appendModernRow(QString &out, const Song &song, qsizetype index) const
+{
+    out.append(index % 2 == 0 ? "<tr class=\"alt\">"_L1 : "<tr>"_L1);
+    if (m_numberRows && !m_fields.isEmpty()) {
+        out.append("<td class=\"num\">"_L1);
+        kwStringMethods::appendDecimal(index + 1, out);
+        out.append(".</td>"_L1);
+    }
+    for (qsizetype j = 0; j < m_fields.size(); ++j) {
+        out.append(j == m_nameColumn ? "<td class=\"name\">"_L1 : "<td>"_L1);
         if (m_fields[j])
             appendCell(out, song, *m_fields[j]);
         out.append("</td>"_L1);
@@ -50,6 +80,10 @@ void SongRows::appendCell(QString &out, const Song &song, Field field) const
         HTMLEscape::append(out, FieldVocabulary::textValue(song, field));
         break;
     case Field::Rating:
+        if (m_useStars && song.getRating() != 0 && m_modern) {
+            out.append(m_starCells[std::clamp(song.getRating(), 0, 5)]);
+            break;
+        }
         if (m_useStars && song.getRating() != 0) {
             // A library holds ratings of 0 to 100, five stars at most; a damaged one must not make a cell of
             // millions of stars.

@@ -25,16 +25,21 @@ public:
     const QList<std::optional<Field>> &fields() const { return m_fields; }
     bool numbersRows() const { return m_numberRows; }
 
-    // Row `index` of the whole list: classes and numbers run on over the pages.
+    // Row `index` of the whole list: classes and numbers run on over the pages. Modern rows mark the number
+    // and name cells for the style sheet and give stars a text alternative; classic rows stay as they were.
     void appendRow(QString &out, const Song &song, qsizetype index) const;
 
 private:
+    void appendModernRow(QString &out, const Song &song, qsizetype index) const;
     void appendCell(QString &out, const Song &song, Field field) const;
 
     QStringList m_keys;
     QList<std::optional<Field>> m_fields;
     bool m_numberRows = false;
     bool m_useStars = false;
+    bool m_modern = false;
+    qsizetype m_nameColumn = -1; // modern rows: the column kept in view on a narrow screen
+    QStringList m_starCells; // modern rows: the stars of each rating 0 to 5, with their text alternative
     HTMLLinks m_links;
     Words m_words;
 };

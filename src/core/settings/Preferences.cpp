@@ -18,11 +18,11 @@ Key key(QLatin1StringView stored, Kind kind, QLatin1StringView defaultText)
 
 } // namespace
 
-const std::array<Key, 39> &keys()
+const std::array<Key, 40> &keys()
 {
     // Booleans and numbers are registered as the strings "YES", "NO" and "0": the typed reads turn them into
     // values, and the controls store real booleans and integers later on.
-    static const std::array<Key, 39> table = {
+    static const std::array<Key, 40> table = {
         key(prLastSaveDir, Kind::String, "~"_L1),
         key(prMusicDataFolder, Kind::String, "~/Music/iTunes"_L1),
         key(prMusicFolderPath, Kind::String, ""_L1),
@@ -43,6 +43,7 @@ const std::array<Key, 39> &keys()
         key(prHTMLFontSize, Kind::Integer, "0"_L1),
         key(prHTMLShouldNumberRows, Kind::Boolean, "YES"_L1),
         key(prHTMLAlbumBased, Kind::Boolean, "NO"_L1),
+        key(prHTMLPageStyle, Kind::String, "classic"_L1),
         key(prDTEncoding, Kind::String, "UTF-8"_L1),
         key(prDTRemoveDupes, Kind::Boolean, "NO"_L1),
         key(prDTPadding, Kind::Boolean, "NO"_L1),

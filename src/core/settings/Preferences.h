@@ -42,6 +42,8 @@ inline constexpr QLatin1StringView prHTMLMaxAlbumsPerFile { "HTMLMaxAlbumsPerFil
 inline constexpr QLatin1StringView prHTMLFontSize { "HTMLFontSize" };
 inline constexpr QLatin1StringView prHTMLShouldNumberRows { "HTMLShouldNumberRows" };
 inline constexpr QLatin1StringView prHTMLAlbumBased { "HTMLAlbumBased" };
+// "classic" or "modern", the word --page-style takes.
+inline constexpr QLatin1StringView prHTMLPageStyle { "HTMLPageStyle" };
 inline constexpr QLatin1StringView prDTEncoding { "DelimitedTextEncoding" };
 inline constexpr QLatin1StringView prDTRemoveDupes { "DelimitedTextRemoveDupes" };
 inline constexpr QLatin1StringView prDTPadding { "DelimitedTextPadding" };
@@ -70,7 +72,7 @@ inline constexpr QLatin1StringView prLastTab { "LastTab" };
 inline constexpr QLatin1StringView prLastPlaylist { "LastPlaylist" };
 
 // The 37 keys in declaration order.
-const std::array<Key, 39> &keys();
+const std::array<Key, 40> &keys();
 const Key *findKey(QLatin1StringView storedKey);
 const Key *findKey(const QString &storedKey);
 

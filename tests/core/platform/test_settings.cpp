@@ -42,7 +42,7 @@ TEST(Settings, FirstStartReadsRegisteredDefaults)
         EXPECT_EQ(s.stringForKey(QString(w.key)), w.value) << QString(w.key).toStdString();
     EXPECT_EQ(s.objectForKey(QString(P::prPPMappings)).typeId(), QMetaType::QStringList);
     EXPECT_EQ(s.integerForKey(QString(P::prLastTab)), 0);
-    EXPECT_EQ(P::keys().size(), 39u);
+    EXPECT_EQ(P::keys().size(), 40u);
 }
 
 TEST(Settings, TypedReadsConvertBetweenKinds)
