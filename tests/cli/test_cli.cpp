@@ -870,14 +870,18 @@ TEST(Cli, AllGivesAFolderAndAFileNamesThatDoNotClash)
     CoreEnvironment env;
     const QString library = env.path(u"clash.xml"_s);
     writeFileBytes(library,
-        libraryOf({ folderEntry("Rock.m3u", "F"), playlistEntry("Inner", "F"), playlistEntry("Rock"),
-            playlistEntry("After") }));
+        libraryOf(
+            { folderEntry("Rock.m3u", "F"), playlistEntry("Inner", "F"), playlistEntry("Rock"), playlistEntry("After"),
+                folderEntry("2023", "A"), folderEntry("Jan", "AJ", "A"), playlistEntry("Week", "AJ"),
+                folderEntry("2024", "B"), folderEntry("Jan", "BJ", "B"), playlistEntry("Week", "BJ") }));
     const QString dir = env.path(u"out"_s);
     const Result r
         = runExporter(env, { u"--library"_s, library, u"--all"_s, u"--format"_s, u"m3u"_s, u"--output-dir"_s, dir });
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
-    for (const QString &file : { u"Rock.m3u/Inner.m3u"_s, u"Rock 2.m3u"_s, u"After.m3u"_s }) {
+    // Two folders of one name in different parents never clash, and neither takes the selector's " (2)".
+    for (const QString &file :
+        { u"Rock.m3u/Inner.m3u"_s, u"Rock 2.m3u"_s, u"After.m3u"_s, u"2023/Jan/Week.m3u"_s, u"2024/Jan/Week.m3u"_s }) {
         SCOPED_TRACE(file.toStdString());
         EXPECT_TRUE(readFileBytes(dir + u'/' + file).contains("Alpha.mp3"));
     }
