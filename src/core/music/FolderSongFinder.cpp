@@ -73,6 +73,7 @@ FolderSongFinder::FolderSongFinder(QList<IndexedFile> files, const QStringList &
     QStringList roots;
     for (const QString &folder : folders)
         roots.append(MusicText::pathKey(QDir::cleanPath(folder)) + u'/');
+    m_titleAlbumKeys.reserve(m_files.size());
     m_artistKeys.reserve(m_files.size());
     m_albumArtistKeys.reserve(m_files.size());
     for (qsizetype i = 0; i < m_files.size(); ++i) {
@@ -96,7 +97,8 @@ FolderSongFinder::FolderSongFinder(QList<IndexedFile> files, const QStringList &
             m_byTail3[tail].append(i);
         if (const QString tail = tailKey(relative, 2); !tail.isEmpty())
             m_byTail2[tail].append(i);
-        m_byTitleAlbum[titleAlbumKey(file.title, file.album)].append(i);
+        m_titleAlbumKeys.append(titleAlbumKey(file.title, file.album));
+        m_byTitleAlbum[m_titleAlbumKeys.back()].append(i);
         m_artistKeys.append(MusicText::tagKey(file.artist));
         m_albumArtistKeys.append(MusicText::tagKey(file.albumArtist));
     }
@@ -110,11 +112,11 @@ bool FolderSongFinder::tagsAgree(const Song &song, const IndexedFile &file) cons
         || !numberAgrees(song.getTrackNumber(), file.track))
         return false;
     // A song without a title is no song to find by its tags: every untagged file would agree with it.
+    const qsizetype index = &file - m_files.constData();
     if (song.getName().trimmed().isEmpty() || file.title.isEmpty()
-        || titleAlbumKey(song.getName(), song.getAlbum()) != titleAlbumKey(file.title, file.album))
+        || titleAlbumKey(song.getName(), song.getAlbum()) != m_titleAlbumKeys.at(index))
         return false;
     const QString artist = MusicText::tagKey(song.getArtist());
-    const qsizetype index = &file - m_files.constData();
     return artist == m_artistKeys.at(index) || artist == m_albumArtistKeys.at(index);
 }
 

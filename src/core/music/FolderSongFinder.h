@@ -56,6 +56,8 @@ private:
     QHash<QString, Candidates> m_byTail3;
     QHash<QString, Candidates> m_byTail2;
     QHash<QString, Candidates> m_byTitleAlbum;
+    // By file, as its tags are compared.
+    QList<QString> m_titleAlbumKeys;
     QList<QString> m_artistKeys;
     QList<QString> m_albumArtistKeys;
 };
