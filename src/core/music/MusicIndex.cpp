@@ -80,7 +80,9 @@ void walk(const QString &dir, QSet<FolderId> &entered, QList<Listed> &out, Music
         }
         if (S_ISDIR(info.st_mode)) {
             if (entered.contains({ info.st_dev, info.st_ino })) {
-                ++counts.linkLoops;
+                // A real folder met again is another music folder named inside this one: walked once already.
+                if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+                    ++counts.linkLoops;
                 continue;
             }
             entered.insert({ info.st_dev, info.st_ino });
@@ -166,6 +168,90 @@ void count(int skip, MusicIndex::Counts &counts)
     }
 }
 
+// The rows of the files under `roots` into `stored`, by path.
+bool readStored(sqlite3 *db, const QStringList &roots, QHash<QString, Stored> &stored)
+{
+    Statement select(db,
+        "SELECT path, size, modified, skip, duration, title, artist, albumartist, album, disc, track FROM files"
+        " WHERE path >= ?1 AND path < ?2");
+    if (!select)
+        return false;
+    for (const QString &root : std::as_const(roots)) {
+        sqlite3_reset(select.get());
+        // Every path under the root, and no other: those after "root/" and before "root0" ("0" follows "/").
+        bindText(select.get(), 1, root + u'/');
+        bindText(select.get(), 2, root + u'0');
+        while (sqlite3_step(select.get()) == SQLITE_ROW) {
+            Stored row;
+            row.file.path = columnText(select.get(), 0);
+            row.file.size = sqlite3_column_int64(select.get(), 1);
+            row.file.modified = sqlite3_column_int64(select.get(), 2);
+            row.skip = sqlite3_column_int(select.get(), 3);
+            row.file.durationMs = sqlite3_column_int64(select.get(), 4);
+            row.file.title = columnText(select.get(), 5);
+            row.file.artist = columnText(select.get(), 6);
+            row.file.albumArtist = columnText(select.get(), 7);
+            row.file.album = columnText(select.get(), 8);
+            row.file.disc = sqlite3_column_int(select.get(), 9);
+            row.file.track = sqlite3_column_int(select.get(), 10);
+            stored.insert(row.file.path, std::move(row));
+        }
+    }
+    return true;
+}
+
+// Writes the rows of the files read (`toRead` in `current`) and drops those of files no longer `listed`.
+bool write(sqlite3 *db, const QList<Stored> &current, const QList<qsizetype> &toRead, const QList<Listed> &listed,
+    const QHash<QString, Stored> &stored)
+{
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    Statement insert(db,
+        "INSERT OR REPLACE INTO files (path, size, modified, skip, duration, title, artist, albumartist, album,"
+        " disc, track) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    Statement remove(db, "DELETE FROM files WHERE path = ?1");
+    if (!insert || !remove) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    for (const qsizetype i : std::as_const(toRead)) {
+        const Stored &entry = current[i];
+        sqlite3_stmt *s = insert.get();
+        sqlite3_reset(s);
+        bindText(s, 1, entry.file.path);
+        sqlite3_bind_int64(s, 2, entry.file.size);
+        sqlite3_bind_int64(s, 3, entry.file.modified);
+        sqlite3_bind_int(s, 4, entry.skip);
+        sqlite3_bind_int64(s, 5, entry.file.durationMs);
+        bindText(s, 6, entry.file.title);
+        bindText(s, 7, entry.file.artist);
+        bindText(s, 8, entry.file.albumArtist);
+        bindText(s, 9, entry.file.album);
+        sqlite3_bind_int(s, 10, entry.file.disc);
+        sqlite3_bind_int(s, 11, entry.file.track);
+        if (sqlite3_step(s) != SQLITE_DONE) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    // Files gone from the folders leave the index.
+    QSet<QString> present;
+    present.reserve(listed.size());
+    for (const Listed &file : std::as_const(listed))
+        present.insert(file.path);
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (present.contains(it.key()))
+            continue;
+        sqlite3_reset(remove.get());
+        bindText(remove.get(), 1, it.key());
+        sqlite3_step(remove.get());
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
 } // namespace
 
 MusicIndex::MusicIndex(QString databasePath)
@@ -228,34 +314,8 @@ bool MusicIndex::update(const QStringList &folders, const Progress &progress)
 
     // What the database holds under those folders.
     QHash<QString, Stored> stored;
-    {
-        Statement select(m_db,
-            "SELECT path, size, modified, skip, duration, title, artist, albumartist, album, disc, track FROM files"
-            " WHERE path >= ?1 AND path < ?2");
-        if (!select)
-            return fail("cannot read the music index");
-        for (const QString &root : std::as_const(roots)) {
-            sqlite3_reset(select.get());
-            // Every path under the root, and no other: those after "root/" and before "root0" ("0" follows "/").
-            bindText(select.get(), 1, root + u'/');
-            bindText(select.get(), 2, root + u'0');
-            while (sqlite3_step(select.get()) == SQLITE_ROW) {
-                Stored row;
-                row.file.path = columnText(select.get(), 0);
-                row.file.size = sqlite3_column_int64(select.get(), 1);
-                row.file.modified = sqlite3_column_int64(select.get(), 2);
-                row.skip = sqlite3_column_int(select.get(), 3);
-                row.file.durationMs = sqlite3_column_int64(select.get(), 4);
-                row.file.title = columnText(select.get(), 5);
-                row.file.artist = columnText(select.get(), 6);
-                row.file.albumArtist = columnText(select.get(), 7);
-                row.file.album = columnText(select.get(), 8);
-                row.file.disc = sqlite3_column_int(select.get(), 9);
-                row.file.track = sqlite3_column_int(select.get(), 10);
-                stored.insert(row.file.path, std::move(row));
-            }
-        }
-    }
+    if (!readStored(m_db, roots, stored))
+        return fail("cannot read the music index");
 
     // Which files to read: the new and the changed.
     QList<Stored> current(listed.size());
@@ -273,78 +333,29 @@ bool MusicIndex::update(const QStringList &folders, const Progress &progress)
         toRead.append(i);
     }
 
-    // Read on two threads, each every other file; each writes only its own entries of `current`.
+    // Read on two threads, each every other file; each writes only its own entries. Progress is told from this
+    // thread alone, as the caller asked.
+    Stored *const entries = current.data();
+    const qsizetype total = toRead.size();
     std::atomic<qsizetype> done { 0 };
-    const auto readEvery = [&](qsizetype first) {
-        for (qsizetype k = first; k < toRead.size(); k += 2) {
-            Stored &entry = current[toRead[k]];
+    const auto readEvery = [&](qsizetype first, bool tell) {
+        for (qsizetype k = first; k < total; k += 2) {
+            Stored &entry = entries[toRead.at(k)];
             entry.skip = skipFor(AudioTags::read(entry.file));
-            done.fetch_add(1, std::memory_order_relaxed);
+            const qsizetype now = done.fetch_add(1, std::memory_order_relaxed) + 1;
+            if (tell && progress && k % 64 == 0)
+                progress(now, total);
         }
     };
-    const qsizetype total = toRead.size();
     Parallel::run(
-        Parallel::policy().twoProcessors && total > 1, [&] { readEvery(1); },
-        [&] {
-            for (qsizetype k = 0; k < total; k += 2) {
-                Stored &entry = current[toRead[k]];
-                entry.skip = skipFor(AudioTags::read(entry.file));
-                const qsizetype now = done.fetch_add(1, std::memory_order_relaxed) + 1;
-                if (progress && (k % 64 == 0))
-                    progress(now, total);
-            }
-        });
+        Parallel::policy().twoProcessors && total > 1, [&] { readEvery(1, false); }, [&] { readEvery(0, true); });
     if (progress && total)
         progress(total, total);
     m_counts.read = total;
 
     // Written in one transaction: a run that stops midway leaves the index as the last run left it.
-    if (!toRead.isEmpty() || stored.size() != listed.size()) {
-        if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return fail("cannot write the music index");
-        Statement insert(m_db,
-            "INSERT OR REPLACE INTO files (path, size, modified, skip, duration, title, artist, albumartist, album,"
-            " disc, track) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-        Statement remove(m_db, "DELETE FROM files WHERE path = ?1");
-        if (!insert || !remove) {
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return fail("cannot write the music index");
-        }
-        for (const qsizetype i : std::as_const(toRead)) {
-            const Stored &entry = current[i];
-            sqlite3_stmt *s = insert.get();
-            sqlite3_reset(s);
-            bindText(s, 1, entry.file.path);
-            sqlite3_bind_int64(s, 2, entry.file.size);
-            sqlite3_bind_int64(s, 3, entry.file.modified);
-            sqlite3_bind_int(s, 4, entry.skip);
-            sqlite3_bind_int64(s, 5, entry.file.durationMs);
-            bindText(s, 6, entry.file.title);
-            bindText(s, 7, entry.file.artist);
-            bindText(s, 8, entry.file.albumArtist);
-            bindText(s, 9, entry.file.album);
-            sqlite3_bind_int(s, 10, entry.file.disc);
-            sqlite3_bind_int(s, 11, entry.file.track);
-            if (sqlite3_step(s) != SQLITE_DONE) {
-                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-                return fail("cannot write the music index");
-            }
-        }
-        // Files gone from the folders leave the index.
-        QSet<QString> present;
-        present.reserve(listed.size());
-        for (const Listed &file : std::as_const(listed))
-            present.insert(file.path);
-        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-            if (present.contains(it.key()))
-                continue;
-            sqlite3_reset(remove.get());
-            bindText(remove.get(), 1, it.key());
-            sqlite3_step(remove.get());
-        }
-        if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return fail("cannot write the music index");
-    }
+    if ((!toRead.isEmpty() || stored.size() != listed.size()) && !write(m_db, current, toRead, listed, stored))
+        return fail("cannot write the music index");
 
     m_files.reserve(current.size());
     for (Stored &entry : current) {
