@@ -194,7 +194,8 @@ bool readStored(sqlite3 *db, const QStringList &roots, QHash<QString, Stored> &s
             row.file.album = columnText(select.get(), 8);
             row.file.disc = sqlite3_column_int(select.get(), 9);
             row.file.track = sqlite3_column_int(select.get(), 10);
-            stored.insert(row.file.path, std::move(row));
+            const QString path = row.file.path;
+            stored.insert(path, row);
         }
     }
     return true;
