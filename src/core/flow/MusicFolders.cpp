@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 QString MusicFolders::indexPath()
 {
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    // The base directory specification: a relative value is to be ignored.
+    // As XDG has it: a relative value is no cache folder and is ignored.
     if (cache.isEmpty() || QDir::isRelativePath(cache))
         cache = QDir::homePath() + u"/.cache"_s;
     return cache + u"/setlistry/music-index.sqlite"_s;
