@@ -7,6 +7,8 @@ packages=(build-essential cmake ninja-build pkg-config python3
           qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n libgl-dev fonts-dejavu-core
           # the user guide's pages are made from Markdown by cmark at build time
           cmark)
+# The music folders' index: TagLib reads the tags and lengths, SQLite keeps the index between runs.
+packages+=(libtag1-dev libsqlite3-dev)
 if [[ "${1:-build}" == test ]]; then
     packages+=(googletest libgtest-dev libgmock-dev chromium xvfb xauth git clang clang-format libclang-rt-14-dev mpv
                mpd mpc appstream desktop-file-utils clang-tidy

@@ -7,6 +7,7 @@
 #include "core/flow/ExportSettings.h"
 #include "core/flow/LibraryLocation.h"
 #include "core/flow/PlaylistTree.h"
+#include "core/flow/MusicFolders.h"
 #include "core/html/HTML.h"
 #include "core/html/HTMLLinks.h"
 #include "core/html/HTMLPage.h"
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -191,9 +193,70 @@ bool tell(const ExportResult &result, const ExportSettings &settings)
 {
     CliInteraction interaction;
     ExportFlow::tellError(result, interaction, settings.words);
-    if (result.leftOutSongs)
+    // With music folders, how the songs were found is worth a line even when every song was.
+    if (result.leftOutSongs || (settings.songFinder && !result.summary.isEmpty()))
         printError(result.summary);
     return result.succeeded();
+}
+
+// Indexes the music folders and gives `settings` the finder over them; a terminal sees how far the indexing is
+// and what it skipped. False, with the reason printed, when the index cannot be used.
+bool prepareMusicFolders(ExportSettings &settings)
+{
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    MusicIndex::Progress progress;
+    if (terminal) {
+        progress = [](qsizetype done, qsizetype total) {
+            std::fprintf(stderr, "\rsetlistry-export: indexing the music folders: %lld of %lld files",
+                static_cast<long long>(done), static_cast<long long>(total));
+            std::fflush(stderr);
+        };
+    }
+    const MusicFolders::Prepared prepared
+        = MusicFolders::prepareFinder(settings.musicFolders, settings.playerPlaylist, progress);
+    if (terminal && prepared.counts.read)
+        std::fputc('\n', stderr);
+    if (!prepared.finder) {
+        printError(prepared.error);
+        return false;
+    }
+    const MusicIndex::Counts &counts = prepared.counts;
+    if (terminal && counts.skipped()) {
+        printError(u"music folders: %1 audio files; skipped %2 not audio, %3 unreadable, %4 with broken tags, "
+                   "%5 symbolic-link loops"_s.arg(counts.audio)
+                       .arg(counts.notAudio)
+                       .arg(counts.unreadable)
+                       .arg(counts.brokenTags)
+                       .arg(counts.linkLoops));
+    }
+    settings.songFinder = prepared.finder;
+    return true;
+}
+
+// The persistent IDs of the playlists the log holds, matched by name in library order: the exports run in that
+// order, each playlist once.
+QList<std::optional<QString>> persistentIdsOf(
+    const QList<FindingLog::Entry> &entries, const QList<XMLAccessor::PlaylistSummary> &summaries)
+{
+    QList<std::optional<QString>> ids;
+    qsizetype at = 0;
+    for (const FindingLog::Entry &entry : entries) {
+        while (at < summaries.size() && summaries[at].name != entry.name)
+            ++at;
+        ids.append(at < summaries.size() ? summaries[at++].persistentId : std::nullopt);
+    }
+    return ids;
+}
+
+bool writeReport(const QString &file, const FindingLog &log, const QList<std::optional<QString>> &ids)
+{
+    const QList<FindingLog::Entry> entries = log.entries();
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(FindingLog::json(entries, ids)) < 0) {
+        printError(u"cannot write the report "_s + file);
+        return false;
+    }
+    return true;
 }
 
 // The player playlist's options of the command line, each the setting it overrides for this run.
@@ -536,6 +599,18 @@ static bool parseSettingOptions(const QCommandLineParser &parser, ExportOptions 
     }
     if (parser.isSet(u"playlist-dir"_s))
         options.overrides.append({ QString(Preferences::prPPDir), parser.value(u"playlist-dir"_s) });
+    if (parser.isSet(u"music-dir"_s)) {
+        QStringList folders;
+        for (const QString &folder : parser.values(u"music-dir"_s)) {
+            if (!QFileInfo(folder).isDir()) {
+                printError(u"--music-dir: no folder "_s + folder);
+                return false;
+            }
+            folders.append(absolutePath(folder));
+        }
+        options.overrides.append({ QString(Preferences::prMusicFolders), folders });
+    }
+    options.reportFile = parser.value(u"report"_s);
     for (const ChoiceOption &choice : choiceOptions) {
         const QString name = QString::fromLatin1(choice.name);
         if (!parser.isSet(name))
@@ -630,9 +705,13 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
         u"OLD=NEW"_s);
     const QCommandLineOption playlistDirOption(
         u"playlist-dir"_s, u"m3u8: the folder relative paths start from."_s, u"DIR"_s);
+    const QCommandLineOption musicDirOption(u"music-dir"_s,
+        u"m3u8: look for the songs' files in the folder DIR (indexed by their tags); repeatable."_s, u"DIR"_s);
+    const QCommandLineOption reportOption(
+        u"report"_s, u"m3u8: write how each song was found to FILE, as JSON."_s, u"FILE"_s);
     parser.addOptions({ libraryOption, listOption, jsonOption, playlistOption, playlistIdOption, allOption, flatOption,
         formatOption, outputOption, outputDirOption, albumOption, pageStyleOption, settingsOption, setOption, mapOption,
-        playlistDirOption });
+        playlistDirOption, musicDirOption, reportOption });
     for (const ChoiceOption &choice : choiceOptions)
         parser.addOption(QCommandLineOption(QString::fromLatin1(choice.name), QString::fromLatin1(choice.description),
             QString::fromLatin1(choice.valueName)));
@@ -770,10 +849,28 @@ int run(const ExportOptions &options)
 
     ExportSettings settings = ExportSettings::read(values, Words(Localization::table()));
     settings.html.albumBased = options.albumBased || settings.html.albumBased;
-    const QList<FormatRun> runs = formatRuns(options, runValues);
     if (std::any_of(options.formats.begin(), options.formats.end(),
             [](const ExportFormat *format) { return format->writesPageSet; }))
         warnOfColoursNotUsed(values);
+    // Every format that writes the songs' paths looks for their files; the delimited text writes the library's.
+    const bool writesPaths = std::any_of(options.formats.begin(), options.formats.end(),
+        [](const ExportFormat *format) { return format->id != ExportFormat::Id::DelimitedText; });
+    if (writesPaths && !settings.musicFolders.isEmpty() && !prepareMusicFolders(settings))
+        return Failure;
+    if (!options.reportFile.isEmpty())
+        settings.findingLog = std::make_shared<FindingLog>();
+    QList<FormatRun> runs = formatRuns(options, runValues);
+    for (FormatRun &run : runs) {
+        run.settings.songFinder = settings.songFinder;
+        run.settings.findingLog = settings.findingLog;
+    }
+    const auto reported = [&](int status, const QList<XMLAccessor::PlaylistSummary> &summaries) {
+        if (settings.findingLog
+            && !writeReport(
+                options.reportFile, *settings.findingLog, persistentIdsOf(settings.findingLog->entries(), summaries)))
+            return int(Failure);
+        return status;
+    };
 
     if (options.command == ExportOptions::Command::Playlist) {
         const auto playlist = options.playlistId ? library.getPlaylistByPersistentId(*options.playlistId)
@@ -783,18 +880,30 @@ int run(const ExportOptions &options)
                                           : u"no playlist named \""_s + options.playlistName + u"\""_s);
             return Failure;
         }
+        QList<XMLAccessor::PlaylistSummary> chosen;
+        if (settings.findingLog) {
+            for (const XMLAccessor::PlaylistSummary &summary : library.getPlaylistSummaries()) {
+                if (options.playlistId ? summary.persistentId == options.playlistId
+                                       : summary.name == playlist->getName()) {
+                    chosen.append(summary);
+                    break;
+                }
+            }
+        }
         // The songs keep copies of their values: the document, most of the memory a large library takes, is
         // no longer needed while the file is made.
         held.reset();
         const bool written = tell(options.format->save(absolutePath(options.output), *playlist, settings), settings);
-        return done(options, written ? Success : Failure);
+        return done(options, reported(written ? Success : Failure, chosen));
     }
 
     // A target that reads no subfolder of its playlist folder gets every playlist straight in DIR.
     ExportOptions forAll = options;
     forAll.flat = options.flat
         || (options.format->id == ExportFormat::Id::PlayerPlaylist && PlayerPlaylistSettings::flatFrom(values));
-    return done(options, exportAll(library, forAll, settings, runs));
+    const int status = exportAll(library, forAll, settings, runs);
+    return done(options,
+        reported(status, settings.findingLog ? library.getPlaylistSummaries() : QList<XMLAccessor::PlaylistSummary>()));
 }
 
 int run(const QStringList &arguments)

@@ -25,6 +25,7 @@ struct ExportOptions
     QString settingsFile; // the user's settings unless --settings named another (which then exists)
     bool flat = false; // All: every playlist straight in the folder, folder playlists as files of their own
     bool albumBased = false; // --album-based; the stored setting can turn it on too
+    QString reportFile; // --report: where the JSON of how each song was found goes; empty for none
     QList<std::pair<QString, QVariant>> overrides; // --set in the order given, each value of its key's kind
     // The process ends as soon as the command is done (the program's own run, not a caller that goes on):
     // its files are written and closed, and what it built is left to the system instead of being freed piece

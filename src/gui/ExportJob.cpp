@@ -1,6 +1,7 @@
 #include "ExportJob.h"
 
 #include "core/flow/ExportFlow.h"
+#include "core/flow/MusicFolders.h"
 
 ExportJob::ExportJob(
     std::shared_ptr<const XMLAccessor> library, qsizetype playlistIndex, int tab, ExportSettings settings, QString path)
@@ -14,5 +15,10 @@ ExportJob::ExportJob(
 
 std::optional<ExportResult> ExportJob::operator()() const
 {
-    return ExportFlow::writeExport(*m_library, m_playlistIndex, m_tab, m_settings, m_path);
+    if (m_tab != ExportFlow::PlayerPlaylistTab || m_settings.musicFolders.isEmpty() || m_settings.songFinder)
+        return ExportFlow::writeExport(*m_library, m_playlistIndex, m_tab, m_settings, m_path);
+    ExportSettings settings = m_settings;
+    settings.songFinder
+        = MusicFolders::prepareFinder(settings.musicFolders, settings.playerPlaylist, m_progress).finder;
+    return ExportFlow::writeExport(*m_library, m_playlistIndex, m_tab, settings, m_path);
 }

@@ -4,6 +4,7 @@
 #include "core/flow/ExportSettings.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,8 +19,13 @@ public:
     ExportJob(std::shared_ptr<const XMLAccessor> library, qsizetype playlistIndex, int tab, ExportSettings settings,
         QString path);
 
-    // On the worker's thread: builds the playlist and writes it. Nothing when the library has no playlist at
-    // that index any more.
+    // Hears, on the worker's thread, how far indexing the music folders is: files read of files to read.
+    using Progress = std::function<void(qsizetype done, qsizetype total)>;
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
+    // On the worker's thread: builds the playlist and writes it, a player playlist after indexing the music
+    // folders the settings name (and with no finder when the index cannot be used). Nothing when the library
+    // has no playlist at that index any more.
     std::optional<ExportResult> operator()() const;
 
 private:
@@ -28,4 +34,5 @@ private:
     int m_tab = 0;
     ExportSettings m_settings;
     QString m_path;
+    Progress m_progress;
 };

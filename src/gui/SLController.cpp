@@ -594,6 +594,17 @@ void SLController::savePanelDidEnd(const std::optional<QString> &chosenPath)
     beginBusy(Localization::localizedString("ExportingPlaylist"_L1));
     ExportJob job(m_library, ui->playlistPopUp->currentData().value<qsizetype>(), ui->mainTabView->currentIndex(),
         exportSettings(), *chosenPath);
+    QPointer<SLController> self(this);
+    job.setProgress([self](qsizetype done, qsizetype total) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, done, total] {
+                if (self)
+                    self->statusBar()->showMessage(
+                        tr("Indexing the music folders: %1 of %2 files").arg(done).arg(total));
+            },
+            Qt::QueuedConnection);
+    });
     m_worker->submit([job = std::move(job)] { return job(); },
         [this, targets](const std::optional<ExportResult> &result) { exportFinished(targets, result); });
 }

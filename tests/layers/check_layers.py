@@ -18,9 +18,10 @@ ALLOWED = {
     "core/text": ["core/platform"],
     "core/library": ["core/platform", "core/plist", "core/fields", "core/settings", "core/text", "core/fast"],
     "core/export": ["core/platform", "core/fields", "core/settings", "core/text", "core/library", "core/fast"],
+    "core/music": ["core/platform", "core/fields", "core/text", "core/library", "core/export", "core/fast"],
     "core/html": ["core/platform", "core/fields", "core/settings", "core/text", "core/library", "core/export"],
     "core/flow": ["core/platform", "core/fields", "core/settings", "core/text", "core/library", "core/export",
-                  "core/html"],
+                  "core/html", "core/music"],
     "cli": ["core/*"],
     "gui": ["core/*"],
     "app": ["core/*", "gui"],
@@ -41,7 +42,7 @@ PRIVATE = {
 # choices, the user interaction or the string table. Options come in as values built by a front end (through
 # the flow layer), results go out as return values. A header that carries one of those globals may not be
 # included there, and its accessors may not be named.
-NO_GLOBALS = ["core/fields", "core/text", "core/library", "core/export", "core/html"]
+NO_GLOBALS = ["core/fields", "core/text", "core/library", "core/export", "core/music", "core/html"]
 GLOBAL_HEADERS = {
     "core/platform/UserDefaults.h",
     "core/platform/UserInteraction.h",

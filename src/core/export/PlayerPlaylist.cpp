@@ -214,6 +214,56 @@ private:
     QString m_entry; // refilled for each entry made the general way
 };
 
+// The playlist with every song looked for by `finder`. Kept apart from the loop without one, which is tuned for
+// speed; here the finder's disk lookups outweigh any copying.
+QString makeTextFinding(
+    const Playlist &playlist, const Options &options, PlayerPlaylistReport &counts, const SongFinder &finder)
+{
+    using Rung = FoundSong::Rung;
+    counts.usedFinder = true;
+    const Paths paths(options);
+    // A file found on the disk is the truth about its name: no rule moves it and no Unicode form changes it.
+    Options foundOptions = options;
+    foundOptions.mappings.clear();
+    foundOptions.normalization = Options::Normalization::AsIs;
+    const Paths foundPaths(foundOptions);
+    const SongList songs = playlist.getSongs();
+    EntryWriter writer(options, paths);
+    writer.header(playlist.getName(), songs.size());
+    counts.findings.reserve(songs.size());
+    QString path;
+    for (const SongPtr &songPtr : songs) {
+        const Song &song = *songPtr;
+        ++counts.songs;
+        FoundSong found = finder.find(song);
+        PlayerPlaylistFinding finding { song.getLocation(), found.rung, QString(), std::move(found.candidates) };
+        ++counts.foundBy[int(found.rung)];
+        switch (found.rung) {
+        case Rung::Mapped:
+        case Rung::Stream:
+        case Rung::NoFile:
+            if (counted(paths.fastPath(song.getLocation(), path), counts)) {
+                writer.appendGeneral(song, path);
+                finding.written = path;
+            }
+            break;
+        case Rung::Folded:
+        case Rung::Tail:
+        case Rung::Tags:
+            if (counted(foundPaths.plainPath(found.path, path), counts)) {
+                writer.appendGeneral(song, path);
+                finding.written = path;
+            }
+            break;
+        case Rung::None:
+        case Rung::Ambiguous:
+            break;
+        }
+        counts.findings.append(std::move(finding));
+    }
+    return writer.finish();
+}
+
 } // namespace
 
 QString PlayerPlaylistReport::summary() const
@@ -227,28 +277,55 @@ QString PlayerPlaylistReport::summary() const
         skips.append(plural(skippedStreams, "stream", "streams"));
     if (skippedOutsideMappings)
         skips.append(QString::number(skippedOutsideMappings) + " outside the path mappings"_L1);
+    if (usedFinder) {
+        using Rung = FoundSong::Rung;
+        QStringList ways;
+        const auto way = [&](Rung rung, QLatin1StringView how) {
+            if (const int count = foundBy[int(rung)])
+                ways.append(QString::number(count) + u' ' + how);
+        };
+        way(Rung::Mapped, "at the mapped path"_L1);
+        way(Rung::Folded, "by folded path"_L1);
+        way(Rung::Tail, "by path tail"_L1);
+        way(Rung::Tags, "by tags"_L1);
+        if (!ways.isEmpty())
+            line += "; found "_L1 + ways.join(", "_L1);
+        QStringList missing;
+        if (const int count = foundBy[int(Rung::Ambiguous)])
+            missing.append(QString::number(count) + " ambiguous"_L1);
+        if (const int count = foundBy[int(Rung::None)])
+            missing.append(QString::number(count) + " not found"_L1);
+        if (!missing.isEmpty())
+            line += "; "_L1 + missing.join(", "_L1);
+    }
     if (!skips.isEmpty())
         line += "; skipped "_L1 + skips.join(", "_L1);
     return line;
 }
 
-bool PlayerPlaylist::savePlayerPlaylistTo(
-    const QString &path, const Playlist &playlist, const PlayerPlaylistOptions &options, PlayerPlaylistReport *report)
+bool PlayerPlaylist::savePlayerPlaylistTo(const QString &path, const Playlist &playlist,
+    const PlayerPlaylistOptions &options, PlayerPlaylistReport *report, const SongFinder *finder)
 {
     if (options.pathForm == Options::PathForm::Relative && options.playlistDir.isEmpty()) {
         // The playlist sits beside the output file on the target too, so its folder moves like the songs do.
         PlayerPlaylistOptions withFolder = options;
         withFolder.playlistDir = PlayerPlaylistPaths(options).mappedFolder(QFileInfo(path).absolutePath());
-        return Common::writeExport(makeText(playlist, withFolder, report), path, Common::Encoding::UTF8);
+        return Common::writeExport(makeText(playlist, withFolder, report, finder), path, Common::Encoding::UTF8);
     }
-    return Common::writeExport(makeText(playlist, options, report), path, Common::Encoding::UTF8);
+    return Common::writeExport(makeText(playlist, options, report, finder), path, Common::Encoding::UTF8);
 }
 
-QString PlayerPlaylist::makeText(
-    const Playlist &playlist, const PlayerPlaylistOptions &options, PlayerPlaylistReport *report)
+QString PlayerPlaylist::makeText(const Playlist &playlist, const PlayerPlaylistOptions &options,
+    PlayerPlaylistReport *report, const SongFinder *finder)
 {
     PlayerPlaylistReport counts;
     counts.playlistName = playlist.getName();
+    if (finder) {
+        QString text = makeTextFinding(playlist, options, counts, *finder);
+        if (report)
+            *report = std::move(counts);
+        return text;
+    }
     const Paths paths(options);
     const SongList songs = playlist.getSongs();
     EntryWriter writer(options, paths);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SongFinder.h"
 #include "core/library/Playlist.h"
 
 #include <QList>
@@ -39,6 +40,15 @@ struct PlayerPlaylistOptions
     bool fileUrlsForUrlCharacters = false;
 };
 
+// What a song finder made of one song of a player playlist, for the export's report.
+struct PlayerPlaylistFinding
+{
+    QString location; // as the library gives it, decoded
+    FoundSong::Rung rung = FoundSong::Rung::None;
+    QString written; // the path written; null when the song was not written
+    QStringList candidates; // with Ambiguous: the files it could be
+};
+
 // What writing one player playlist did with its songs.
 struct PlayerPlaylistReport
 {
@@ -49,8 +59,15 @@ struct PlayerPlaylistReport
     int skippedStreams = 0;
     int skippedOutsideMappings = 0;
 
+    // With a song finder: how many songs each rung found (by FoundSong::Rung), and each song's finding in
+    // playlist order.
+    bool usedFinder = false;
+    int foundBy[int(FoundSong::Rung::NoFile) + 1] = {};
+    QList<PlayerPlaylistFinding> findings = {};
+
     // One line: "\"Road Trip\": wrote 41 of 45 songs; skipped 3 without a file, 1 outside the path mappings",
-    // naming only the kinds of skip that happened.
+    // naming only the kinds of skip that happened. With a finder, how the songs were found comes after the
+    // count: "; found 310 by tags, 12 by path tail; 2 ambiguous, 5 not found".
     QString summary() const;
 };
 
@@ -62,10 +79,14 @@ public:
 
     // Writes `playlist` to `path` in UTF-8 with the export write steps; answers whether the file was written.
     // `report`, when given, is filled even when the write fails.
+    // With `finder`, every song's file is looked for by it (see makeText).
     static bool savePlayerPlaylistTo(const QString &path, const Playlist &playlist,
-        const PlayerPlaylistOptions &options, PlayerPlaylistReport *report);
+        const PlayerPlaylistOptions &options, PlayerPlaylistReport *report, const SongFinder *finder = nullptr);
     // "#EXTM3U", "#PLAYLIST:" name, then for each song in playlist order that has a path to write:
     // "#EXTINF:" seconds "," [artist " - "] name, and its path. CR and LF inside a value become spaces.
-    static QString makeText(
-        const Playlist &playlist, const PlayerPlaylistOptions &options, PlayerPlaylistReport *report);
+    // With `finder`, a song is written where the finder finds it: a file found at its mapped path as without a
+    // finder; a file found another way with its path as it is on disk (no Unicode form applied), then made
+    // relative and given its separators as the options say; an ambiguous song or one not found is left out.
+    static QString makeText(const Playlist &playlist, const PlayerPlaylistOptions &options,
+        PlayerPlaylistReport *report, const SongFinder *finder = nullptr);
 };

@@ -22,7 +22,10 @@ using FieldLists = ExportFormat::FieldLists;
 ExportResult savePlayerPlaylist(const QString &path, const Playlist &playlist, const ExportSettings &settings)
 {
     PlayerPlaylistReport report;
-    const bool written = PlayerPlaylist::savePlayerPlaylistTo(path, playlist, settings.playerPlaylist, &report);
+    const bool written = PlayerPlaylist::savePlayerPlaylistTo(
+        path, playlist, settings.playerPlaylist, &report, settings.songFinder.get());
+    if (settings.findingLog)
+        settings.findingLog->add(report);
     ExportResult result = written ? ExportResult::wrote(path) : ExportResult::writeFailed(settings.words);
     result.summary = report.summary();
     result.leftOutSongs = report.written < report.songs;

@@ -44,6 +44,7 @@ ExportSettings ExportSettings::read(const SettingsValues &values, const ExportCh
 
     settings.playerPlaylist = PlayerPlaylistSettings::optionsFrom(values);
     settings.playerPlaylistExtension = PlayerPlaylistSettings::extensionFrom(values);
+    settings.musicFolders = values.stringList(prMusicFolders);
     settings.words = words;
     return settings;
 }

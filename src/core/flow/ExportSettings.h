@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FindingLog.h"
 #include "core/export/DelimitedTextOptions.h"
 #include "core/export/ExportFields.h"
 #include "core/export/PlayerPlaylist.h"
@@ -9,6 +10,7 @@
 #include "core/text/Words.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class ExportChoices;
@@ -29,6 +31,12 @@ struct ExportSettings
     // Finds the songs' files under the music folders the user named; null when none is named, and every path is
     // then the library's location under the mapping rules.
     std::shared_ptr<const SongFinder> songFinder;
+    // The folders the songs' files are looked for in (the stored MusicFolders); the front end makes the finder
+    // from them (MusicFolders::prepareFinder), since indexing them is slow.
+    QStringList musicFolders;
+    // Gathers how each player playlist's songs were found, when the front end writes a report of it; null
+    // otherwise.
+    std::shared_ptr<FindingLog> findingLog;
 
     // The settings `values` hold, with the field and sort lists of `choices`, in `words`. Colour settings that
     // are no colour read as their defaults.

@@ -1,0 +1,219 @@
+// Times the music folders' two costs against baselines in the same run:
+//  1. indexing a tree of tiny tagged files from cold, against a temporary MPD's own database update of the same
+//     tree (goal: at most 1.5 times MPD's time); both must count the same songs;
+//  2. with the index warm, the player playlist of a playlist resolved against it (the index brought up to date,
+//     the finder made, every song looked for), against the same export with a plain mapping (goal: 1.5 times).
+//
+//     bench_music [--files N] [--songs M] [--repeat R]
+//
+// The tree (N files, default 20000) is made fast: ffmpeg writes one second of silence once, and each file is a
+// copy of it retagged with TagLib. The playlist (M songs, default 50000) holds every file's song under the
+// library's old layout, so that each is found by its tags, and the rest songs of no file, which go down the
+// whole ladder.
+
+#include "BenchSupport.h"
+#include "core/export/PlayerPlaylist.h"
+#include "core/flow/MusicFolders.h"
+#include "core/music/MusicIndex.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+#include <taglib/tpropertymap.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString artistOf(int i)
+{
+    return u"Artist %1"_s.arg(i / 200);
+}
+QString albumOf(int i)
+{
+    return u"Album %1"_s.arg(i / 20);
+}
+QString titleOf(int i)
+{
+    return u"Song number %1"_s.arg(i);
+}
+int trackOf(int i)
+{
+    return i % 20 + 1;
+}
+
+bool makeTree(const QString &root, int files)
+{
+    const QString first = root + u"/template.mp3"_s;
+    QDir().mkpath(root);
+    QProcess ffmpeg;
+    ffmpeg.start(QStandardPaths::findExecutable(u"ffmpeg"_s),
+        { u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+            u"anullsrc=r=8000:cl=mono"_s, u"-t"_s, u"1"_s, u"-c:a"_s, u"libmp3lame"_s, u"-b:a"_s, u"8k"_s, first });
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return false;
+    for (int i = 0; i < files; ++i) {
+        // A tagger's layout: album artist, album, "disc-track title".
+        const QString path = root + u"/music/"_s + artistOf(i) + u'/' + albumOf(i) + u"/1-"_s
+            + QString::number(trackOf(i)) + u' ' + titleOf(i) + u".mp3"_s;
+        QDir().mkpath(QFileInfo(path).path());
+        if (!QFile::copy(first, path))
+            return false;
+        TagLib::FileRef ref(QFile::encodeName(path).constData());
+        ref.tag()->setTitle(TagLib::String(titleOf(i).toStdString(), TagLib::String::UTF8));
+        ref.tag()->setArtist(TagLib::String(artistOf(i).toStdString(), TagLib::String::UTF8));
+        ref.tag()->setAlbum(TagLib::String(albumOf(i).toStdString(), TagLib::String::UTF8));
+        ref.tag()->setTrack(unsigned(trackOf(i)));
+        TagLib::PropertyMap properties = ref.file()->properties();
+        properties.replace("DISCNUMBER", TagLib::StringList("1"));
+        ref.file()->setProperties(properties);
+        if (!ref.save())
+            return false;
+    }
+    QFile::remove(first);
+    return true;
+}
+
+// How long a fresh MPD takes to build its database of `music`, and how many songs it found.
+std::pair<double, qsizetype> mpdUpdate(const QString &music)
+{
+    QTemporaryDir dir(u"/tmp/setlistry-bench-mpd-XXXXXX"_s);
+    const QString socket = dir.filePath(u"socket"_s);
+    const QString config = dir.filePath(u"mpd.conf"_s);
+    QDir().mkpath(dir.filePath(u"lists"_s));
+    QFile file(config);
+    file.open(QIODevice::WriteOnly);
+    file.write((u"music_directory \"%1\"\nplaylist_directory \"%2\"\ndb_file \"%3\"\nlog_file \"%4\"\n"
+                "bind_to_address \"%5\"\nzeroconf_enabled \"no\"\nauto_update \"no\"\n"
+                "audio_output {\n    type \"null\"\n    name \"null\"\n}\n"_s)
+                   .arg(music, dir.filePath(u"lists"_s), dir.filePath(u"database"_s), dir.filePath(u"log"_s), socket)
+                   .toUtf8());
+    file.close();
+    QProcess mpd;
+    mpd.start(QStandardPaths::findExecutable(u"mpd"_s), { u"--no-daemon"_s, config });
+    mpd.waitForStarted(10000);
+    for (int i = 0; i < 200 && !QFileInfo::exists(socket); ++i)
+        QThread::msleep(50);
+    const auto mpc = [&socket](const QStringList &arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"MPD_HOST"_s, socket);
+        process.setProcessEnvironment(environment);
+        process.start(QStandardPaths::findExecutable(u"mpc"_s), arguments);
+        process.waitForFinished(600000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    QElapsedTimer timer;
+    timer.start();
+    mpc({ u"-q"_s, u"update"_s, u"--wait"_s });
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    qsizetype songs = 0;
+    for (const QString &line : mpc({ u"stats"_s }).split(u'\n')) {
+        if (line.startsWith("Songs:"_L1))
+            songs = line.sliced(6).trimmed().toLongLong();
+    }
+    mpd.terminate();
+    mpd.waitForFinished(10000);
+    return { seconds, songs };
+}
+
+Playlist playlistOf(int files, int songs)
+{
+    SongList list;
+    list.reserve(songs);
+    for (int i = 0; i < songs; ++i) {
+        Song::Values v;
+        v.name = titleOf(i);
+        v.artist = artistOf(i);
+        v.album = albumOf(i);
+        v.trackNumber = trackOf(i);
+        v.discNumber = 1;
+        v.time = i < files ? 1 : 200;
+        v.location = u"/Users/alex/Music/iTunes/iTunes Music/"_s + artistOf(i) + u'/' + albumOf(i) + u'/'
+            + QString::number(trackOf(i)).rightJustified(2, u'0') + u' ' + titleOf(i) + u".m4a"_s;
+        list.append(std::make_shared<const Song>(v));
+    }
+    return Playlist(u"Library"_s, list);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int files = 20000;
+    int songs = 50000;
+    int repeat = 5;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--files"_L1)
+            files = args[i + 1].toInt();
+        else if (args[i] == "--songs"_L1)
+            songs = args[i + 1].toInt();
+        else if (args[i] == "--repeat"_L1)
+            repeat = args[i + 1].toInt();
+    }
+    QTemporaryDir work;
+    std::printf("making a tree of %d tagged files...\n", files);
+    if (!makeTree(work.path(), files)) {
+        std::fprintf(stderr, "bench_music: cannot make the tree (ffmpeg and TagLib needed)\n");
+        return 1;
+    }
+    const QString music = work.filePath(u"music"_s);
+    const QString database = work.filePath(u"cache/index.sqlite"_s);
+
+    // 1. Cold indexing against MPD, in turns.
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    qsizetype indexed = 0;
+    qsizetype mpdSongs = 0;
+    for (int r = 0; r < qMax(1, repeat / 2); ++r) {
+        QFile::remove(database);
+        QFile::remove(database + u"-wal"_s);
+        QFile::remove(database + u"-shm"_s);
+        QElapsedTimer timer;
+        timer.start();
+        MusicIndex index(database);
+        index.update({ music });
+        ours.push_back(double(timer.nsecsElapsed()) / 1e9);
+        indexed = index.counts().audio;
+        const auto [seconds, found] = mpdUpdate(music);
+        theirs.push_back(seconds);
+        mpdSongs = found;
+    }
+    std::printf("cold index of %d files: %lld songs, MPD %lld\n", files, static_cast<long long>(indexed),
+        static_cast<long long>(mpdSongs));
+    if (indexed != mpdSongs)
+        std::printf("  the counts differ: the ratio below compares unlike work\n");
+    const double cold = BenchSupport::median(ours);
+    const double mpd = BenchSupport::median(theirs);
+    std::printf("  %-40s %9.3f s\n  %-40s %9.3f s\n  ratio %.2f x MPD (goal at most 1.5)\n", "setlistry index (cold)",
+        cold, "MPD update (cold)", mpd, cold / mpd);
+
+    // 2. Warm: the export resolved against the index against the same export with a plain mapping.
+    const Playlist playlist = playlistOf(files, songs);
+    PlayerPlaylistOptions mapped;
+    mapped.mappings = { { u"/Users/alex/Music/iTunes/iTunes Music"_s, music } };
+    PlayerPlaylistOptions plain; // no rule: the finder looks for every song
+    qsizetype foundSongs = 0;
+    const std::vector<double> medians = BenchSupport::medianTimesInTurn(repeat,
+        { [&] { PlayerPlaylist::makeText(playlist, mapped, nullptr); },
+            [&] {
+                const MusicFolders::Prepared prepared = MusicFolders::prepareFinder({ music }, plain, {}, database);
+                PlayerPlaylistReport report;
+                PlayerPlaylist::makeText(playlist, plain, &report, prepared.finder.get());
+                foundSongs = report.written;
+            } });
+    std::printf("player playlist of %d songs (%lld found in the index)\n", songs, static_cast<long long>(foundSongs));
+    std::printf("  %-40s %9.4f s\n  %-40s %9.4f s\n  ratio %.2f x the plain mapping (goal at most 1.5)\n",
+        "plain mapping", medians[0], "resolved against the warm index", medians[1], medians[1] / medians[0]);
+    return 0;
+}

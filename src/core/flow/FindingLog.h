@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/export/PlayerPlaylist.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <optional>
+
+// How the songs of each player playlist of a run were found, gathered as the playlists are written (from any
+// thread) for the report a front end writes at the end.
+class FindingLog
+{
+public:
+    struct Entry
+    {
+        QString name;
+        QList<PlayerPlaylistFinding> findings;
+    };
+
+    void add(const PlayerPlaylistReport &report);
+    QList<Entry> entries() const;
+
+    // The report: {"playlists": [{"name", "persistentId", "songs": [{"trackId", "location", "rung", "written",
+    // "candidates"}]}]}, one playlist per entry with the persistent ID at the same place in `persistentIds`
+    // (null when none). The library's songs carry no track ID, so "trackId" is null.
+    static QByteArray json(const QList<Entry> &entries, const QList<std::optional<QString>> &persistentIds);
+    // The report's word for a rung.
+    static QString rungWord(FoundSong::Rung rung);
+
+private:
+    mutable QMutex m_mutex;
+    QList<Entry> m_entries;
+};

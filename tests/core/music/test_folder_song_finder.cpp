@@ -1,0 +1,123 @@
+// The ladder over a small index held in memory, one case per way a song can be found or missed.
+#include "core/library/Song.h"
+#include "core/music/FolderSongFinder.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Rung = FoundSong::Rung;
+
+IndexedFile file(const QString &path, qint64 ms, const QString &title = {}, const QString &artist = {},
+    const QString &album = {}, int disc = 0, int track = 0, const QString &albumArtist = {})
+{
+    IndexedFile f;
+    f.path = path;
+    f.durationMs = ms;
+    f.title = title;
+    f.artist = artist;
+    f.album = album;
+    f.disc = disc;
+    f.track = track;
+    f.albumArtist = albumArtist;
+    return f;
+}
+
+const QString nfdFolder = u"/music/Cafe\u0301/Nai\u0308ve/02 Naive.flac"_s;
+
+const QList<IndexedFile> files = {
+    file(u"/music/Artist/Album/01 Song.mp3"_s, 200'400, u"Song"_s, u"Artist"_s, u"Album"_s, 1, 1),
+    file(nfdFolder, 120'000),
+    file(u"/music/X/Y/Tail Only.mp3"_s, 90'000),
+    file(u"/music/Q/Y/Tail Only.ogg"_s, 100'300, u"Tail Only"_s, u"Q"_s, u"Y"_s),
+    file(u"/music/AA/Some Album/1-05 Dont Stop.m4a"_s, 180'400, u"Don\u2019t Stop"_s, u"Various"_s, u"Some Album"_s, 1,
+        5, u"The Band"_s),
+    // The decoy: the same tags, 30 seconds longer.
+    file(u"/music/AA/Some Album (Long)/1-05 Dont Stop.m4a"_s, 210'400, u"Don\u2019t Stop"_s, u"Various"_s,
+        u"Some Album"_s, 1, 5, u"The Band"_s),
+    // The same song twice, of one type and length.
+    file(u"/music/Dup/a/Twice.mp3"_s, 60'200, u"Twice"_s, u"D"_s, u"Dup"_s, 0, 3),
+    file(u"/music/Dup/b/Twice.mp3"_s, 60'200, u"Twice"_s, u"D"_s, u"Dup"_s, 0, 3),
+    // Twice again, but only one of the song's type and length.
+    file(u"/music/Two/Once More.mp3"_s, 75'300, u"Once More"_s, u"E"_s, u"Two"_s),
+    file(u"/music/Two/Once More.flac"_s, 75'300, u"Once More"_s, u"E"_s, u"Two"_s),
+};
+
+const QSet<QString> onDisk = { u"/music/Artist/Album/01 Song.mp3"_s };
+
+struct Case
+{
+    const char *what;
+    QString location;
+    QString name, artist, album;
+    int time, disc, track;
+    Rung rung;
+    QString path;
+    QStringList candidates = {};
+};
+
+TEST(FolderSongFinder, EachRungInTurn)
+{
+    const FolderSongFinder finder(files, { u"/music"_s }, { { u"/old"_s, u"/music"_s } },
+        [](const QString &path) { return onDisk.contains(path); });
+    const Case cases[] = {
+        { "the mapped path exists", u"/old/Artist/Album/01 Song.mp3"_s, u"Song"_s, u"Artist"_s, u"Album"_s, 200, 1, 1,
+            Rung::Mapped, u"/music/Artist/Album/01 Song.mp3"_s },
+        { "the mapped path in another case and form, written as on disk", u"/old/CAF\u00c9/NA\u00cfVE/02 naive.FLAC"_s,
+            {}, {}, {}, 120, 0, 0, Rung::Folded, nfdFolder },
+        { "the last three components", u"/elsewhere/X/Y/tail only.mp3"_s, {}, {}, {}, 1, 0, 0, Rung::Tail,
+            u"/music/X/Y/Tail Only.mp3"_s },
+        { "two components; the other type left out as its tags disagree", u"/elsewhere/W/Y/Tail Only.mp3"_s, {}, {}, {},
+            5, 0, 0, Rung::Tail, u"/music/X/Y/Tail Only.mp3"_s },
+        { "another type where the tags agree", u"/elsewhere/Q/Y/Tail Only.flac"_s, u"Tail Only"_s, u"Q"_s, u"Y"_s, 100,
+            0, 0, Rung::Tail, u"/music/Q/Y/Tail Only.ogg"_s },
+        { "another type whose length disagrees", u"/elsewhere/Q/Y/Tail Only.flac"_s, u"Tail Only"_s, u"Q"_s, u"Y"_s,
+            300, 0, 0, Rung::None, {} },
+        { "tags, by album artist, the decoy too long", u"/lost/x.m4a"_s, u"Don't stop"_s, u"The Band"_s,
+            u"SOME ALBUM"_s, 180, 1, 5, Rung::Tags, u"/music/AA/Some Album/1-05 Dont Stop.m4a"_s },
+        { "tags 2 seconds off still agree", u"/lost/x.m4a"_s, u"Don't stop"_s, u"Various"_s, u"Some Album"_s, 178, 1, 5,
+            Rung::Tags, u"/music/AA/Some Album/1-05 Dont Stop.m4a"_s },
+        { "tags with another track number", u"/lost/x.m4a"_s, u"Don't stop"_s, u"Various"_s, u"Some Album"_s, 180, 1, 6,
+            Rung::None, {} },
+        { "the same song twice", u"/lost/Twice.mp3"_s, u"Twice"_s, u"D"_s, u"Dup"_s, 60, 0, 3, Rung::Ambiguous, {},
+            { u"/music/Dup/a/Twice.mp3"_s, u"/music/Dup/b/Twice.mp3"_s } },
+        { "two, one of the song's type and length", u"/lost/Once More.mp3"_s, u"Once More"_s, u"E"_s, u"Two"_s, 75, 0,
+            0, Rung::Tags, u"/music/Two/Once More.mp3"_s },
+        { "a stream", u"http://radio.example/live"_s, {}, {}, {}, 0, 0, 0, Rung::Stream, {} },
+        { "no location", {}, u"Song"_s, u"Artist"_s, u"Album"_s, 200, 1, 1, Rung::NoFile, {} },
+        { "nothing like it", u"/old/None/At/All.mp3"_s, u"Nothing"_s, {}, {}, 10, 0, 0, Rung::None, {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Song::Values values;
+        values.location = c.location;
+        values.name = c.name;
+        values.artist = c.artist;
+        values.album = c.album;
+        values.time = c.time;
+        values.discNumber = c.disc;
+        values.trackNumber = c.track;
+        const FoundSong found = finder.find(Song(values));
+        EXPECT_EQ(int(found.rung), int(c.rung));
+        EXPECT_EQ(found.path, c.path);
+        EXPECT_EQ(found.candidates, c.candidates);
+    }
+}
+
+// A tail ends below a music folder: the folder's own name is no part of it.
+TEST(FolderSongFinder, TheTailLiesBelowTheMusicFolder)
+{
+    const FolderSongFinder finder(
+        { file(u"/srv/Album/Song.mp3"_s, 1000) }, { u"/srv"_s }, {}, [](const QString &) { return false; });
+    Song::Values values;
+    values.location = u"/old/srv/Album/Song.mp3"_s;
+    EXPECT_EQ(int(finder.find(Song(values)).rung), int(Rung::Tail)); // by the last two
+    const FolderSongFinder none(
+        { file(u"/srv/Song.mp3"_s, 1000) }, { u"/srv"_s }, {}, [](const QString &) { return false; });
+    EXPECT_EQ(int(none.find(Song(values)).rung), int(Rung::None));
+}
+
+} // namespace
