@@ -15,7 +15,8 @@ ExportJob::ExportJob(
 
 std::optional<ExportResult> ExportJob::operator()() const
 {
-    if (m_tab != ExportFlow::PlayerPlaylistTab || m_settings.musicFolders.isEmpty() || m_settings.songFinder)
+    // Every format but the delimited text writes the songs' paths, and so looks for their files.
+    if (m_tab == ExportFlow::DelimitedTextTab || m_settings.musicFolders.isEmpty() || m_settings.songFinder)
         return ExportFlow::writeExport(*m_library, m_playlistIndex, m_tab, m_settings, m_path);
     ExportSettings settings = m_settings;
     settings.songFinder
