@@ -6,8 +6,8 @@
 #include "core/flow/ExportFormat.h"
 #include "core/flow/ExportSettings.h"
 #include "core/flow/LibraryLocation.h"
-#include "core/flow/PlaylistTree.h"
 #include "core/flow/MusicFolders.h"
+#include "core/flow/PlaylistTree.h"
 #include "core/html/HTML.h"
 #include "core/html/HTMLLinks.h"
 #include "core/html/HTMLPage.h"
@@ -415,8 +415,8 @@ bool exportFormatsInto(const QString &dir, const PlaylistTree &tree, qsizetype i
             continue;
         ExportSettings settings = runs[i].settings;
         settings.html.downloads = downloads;
-        const QString pageFolder
-            = dir + u'/' + (levels.isEmpty() ? QString() : folder + u'/') + PathUtils::stringByDeletingPathExtension(names[i]);
+        const QString pageFolder = dir + u'/' + (levels.isEmpty() ? QString() : folder + u'/')
+            + PathUtils::stringByDeletingPathExtension(names[i]);
         if (site.on)
             settings.html.indexHref = indexHrefFrom(pageFolder, site.root);
         QString first;
