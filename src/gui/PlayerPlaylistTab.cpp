@@ -3,6 +3,7 @@
 #include "core/export/PlayerPlaylistPaths.h"
 #include "core/export/PlayerPlaylistSettings.h"
 #include "core/export/SongFinder.h"
+#include "core/flow/MusicFolders.h"
 #include "core/flow/PlayerPlaylistPreview.h"
 #include "core/platform/Localization.h"
 #include "core/platform/PathUtils.h"
@@ -148,8 +149,39 @@ QList<ControlBindings::Row> PlayerPlaylistTab::bindings() const
 
 void PlayerPlaylistTab::setSongFinder(std::shared_ptr<const SongFinder> finder)
 {
+    m_finderGiven = true;
+    m_finderLane.cancel();
     m_finder = std::move(finder);
     updatePreview();
+}
+
+void PlayerPlaylistTab::updateFinder(const PlayerPlaylistOptions &options)
+{
+    QStringList folders;
+    for (int i = 0; i < ui->ppMusicFolderList->count(); ++i)
+        folders.append(ui->ppMusicFolderList->item(i)->text());
+    // The finder depends on the folders and on the rules, which its first way of finding a song applies.
+    QStringList key = folders;
+    key.append(QString());
+    for (const PlayerPlaylistOptions::Mapping &mapping : options.mappings)
+        key.append(PlayerPlaylistSettings::entryOf(mapping));
+    if (m_finderGiven || key == m_finderKey)
+        return;
+    m_finderKey = key;
+    if (folders.isEmpty() || !m_worker) {
+        m_finderLane.cancel();
+        m_finder.reset();
+        return;
+    }
+    // Indexing a large tree for the first time takes a while: on the worker, and the marks come when it is done.
+    m_worker->submit(
+        m_finderLane, [folders, options] { return MusicFolders::prepareFinder(folders, options).finder; },
+        [self = QPointer(this)](const std::shared_ptr<const SongFinder> &finder) {
+            if (!self)
+                return;
+            self->m_finder = finder;
+            self->updatePreview();
+        });
 }
 
 void PlayerPlaylistTab::showPlaylist(const std::optional<Playlist> *read)
@@ -189,7 +221,7 @@ void PlayerPlaylistTab::addMusicFolder()
     }
     list->addItem(*chosen);
     list->setCurrentRow(list->count() - 1);
-    updateMappingButtons();
+    updatePreview();
 }
 
 void PlayerPlaylistTab::removeMusicFolder()
@@ -199,7 +231,7 @@ void PlayerPlaylistTab::removeMusicFolder()
     if (row < 0)
         return;
     delete list->takeItem(row);
-    updateMappingButtons();
+    updatePreview();
 }
 
 void PlayerPlaylistTab::showEvent(QShowEvent *event)
@@ -362,6 +394,7 @@ void PlayerPlaylistTab::updatePreview()
     for (const ControlBindings::Row &row : bindings())
         ControlBindings::store(row, scratch);
     const PlayerPlaylistOptions options = PlayerPlaylistSettings::optionsFrom(scratch);
+    updateFinder(options);
     const Playlist &playlist = **m_playlist;
     const QList<PlayerPlaylistPreview::Row> rows = PlayerPlaylistPreview::rowsOf(playlist, options, previewRows);
     table->setRowCount(int(rows.size()));

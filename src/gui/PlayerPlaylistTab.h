@@ -2,6 +2,7 @@
 
 #include "ControlBindings.h"
 #include "core/export/CommonFolder.h"
+#include "core/export/PlayerPlaylist.h"
 #include "core/flow/Worker.h"
 #include "core/library/Playlist.h"
 
@@ -33,7 +34,8 @@ public:
     void setWorker(Worker *worker) { m_worker = worker; }
     // The folder the first mapping offers: the library's own music folder.
     void setLibraryMusicFolder(const QString &folder) { m_musicFolder = folder; }
-    // What finds the songs under the music folders, for the preview's marks; null when none is named.
+    // What finds the songs under the music folders, for the preview's marks; null when none is named. Once
+    // given, the tab no longer makes its own from the music folders it shows.
     void setSongFinder(std::shared_ptr<const SongFinder> finder);
     // The playlist previewed: null while it is being read, nothing when none is selected. The window keeps
     // what it points to until it calls this again.
@@ -53,6 +55,8 @@ protected:
 
 private:
     void updatePreview();
+    // Makes the finder anew on the worker when the music folders or the rules changed.
+    void updateFinder(const PlayerPlaylistOptions &options);
     void updateMappingButtons();
     // Enables the choices the target leaves to the user; a choice it makes says so in its tool tip.
     void updateTargetOverrides();
@@ -69,6 +73,9 @@ private:
     Worker::Lane m_previewCount;
     Worker::Lane m_ruleCount;
     std::shared_ptr<const SongFinder> m_finder;
+    Worker::Lane m_finderLane;
+    QStringList m_finderKey;
+    bool m_finderGiven = false;
     CommonFolder m_commonFolder;
     QMap<QWidget *, QString> m_ownToolTips; // of the choices a target may make
     const std::optional<Playlist> *m_playlist = nullptr;
