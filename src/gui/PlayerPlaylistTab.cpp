@@ -424,6 +424,6 @@ void PlayerPlaylistTab::updatePreview()
         m_previewCount, [playlist, options] { return PlayerPlaylistPreview::reportOf(playlist, options); },
         [self = QPointer(this)](const PlayerPlaylistReport &report) {
             if (self)
-                self->ui->ppPreviewSummaryLabel->setText(report.summary());
+                self->ui->ppPreviewSummaryLabel->setText(report.summary(Words(Localization::table()), QLocale()));
         });
 }

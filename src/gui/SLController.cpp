@@ -616,8 +616,8 @@ void SLController::exportFinished(const ExportTargets &targets, const std::optio
         ExportFlow::tellError(*result, UserInteraction::current(), Words(Localization::table()));
     m_status->showExportResult(StatusTexts::writtenSince(targets.before), targets.pageSet);
     // Told where it does not stop the user: a skipped song must not go unseen, but needs no answer.
-    if (result && !result->summary.isEmpty())
-        statusBar()->showMessage(result->summary);
+    if (result && !result->shownSummary.isEmpty())
+        statusBar()->showMessage(result->shownSummary);
     endBusy();
 }
 

@@ -183,13 +183,11 @@ TEST_F(WindowLanguageTest, GermanUsersSeeEveryWindowTextInGermanAndOthersInEngli
         EXPECT_EQ(german.value(QString::fromLatin1(key)), expected) << key;
 
     // Every English text is gone, unless the table says German uses the same words ("Setlistry"): a text added
-    // to a form without a German entry fails here. Not yet in the table: the player playlist preview's summary,
-    // which is the export's own report line, in English as the command-line exporter prints it.
-    const QStringList untranslated = { u"ppPreviewSummaryLabel text"_s };
+    // to a form without a German entry fails here.
     for (auto it = english.cbegin(); it != english.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
         ASSERT_TRUE(german.contains(it.key()));
-        if (german.value(it.key()) == it.value() && !untranslated.contains(it.key())) {
+        if (german.value(it.key()) == it.value()) {
             EXPECT_EQ(Localization::entry(it.value()), std::optional(it.value()))
                 << "no German for " << it.value().toStdString();
         }

@@ -33,19 +33,22 @@ struct ExportResult
     QString summary;
     bool leftOutSongs = false;
     std::optional<Error> error;
+    // `summary` in the export's words with its numbers grouped, for the window; empty when `summary` is.
+    QString shownSummary;
 
     bool succeeded() const { return !error; }
 
-    static ExportResult wrote(const QString &path) { return { { path }, {}, false, std::nullopt }; }
+    static ExportResult wrote(const QString &path) { return { { path }, {}, false, std::nullopt, {} }; }
     // The write error: a file could not be written.
     static ExportResult writeFailed(const Words &words, QStringList written = {})
     {
         return { std::move(written), {}, false,
             Error { Error::Kind::WriteFailed, words.text(QLatin1StringView("WriteErrorTitle")),
-                words.text(QLatin1StringView("WriteErrorText")) } };
+                words.text(QLatin1StringView("WriteErrorText")) },
+            {} };
     }
     static ExportResult refused(const QString &title, const QString &text)
     {
-        return { {}, {}, false, Error { Error::Kind::Refused, title, text } };
+        return { {}, {}, false, Error { Error::Kind::Refused, title, text }, {} };
     }
 };

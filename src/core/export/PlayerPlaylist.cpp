@@ -38,11 +38,6 @@ qsizetype longestEntryOf(QStringView artist, QStringView name, qsizetype pathSiz
     return 8 + 11 + 1 + artist.size() + 3 + name.size() + pathSize + 2 * eol.size();
 }
 
-QString plural(int count, const char *one, const char *many)
-{
-    return QString::number(count) + u' ' + QLatin1StringView(count == 1 ? one : many);
-}
-
 // The records and their texts lie all over the heap, and the loop that writes the entries waits on memory more
 // than it computes: a song's texts can only be asked for once its record is there. So the loop asks for the
 // record of a song twice this far ahead, and for the texts of the song this far ahead, and finds both at hand.
@@ -268,38 +263,51 @@ QString makeTextFinding(
 
 QString PlayerPlaylistReport::summary() const
 {
-    QString line = u'"' + kwStringMethods::withoutLineBreaks(playlistName) + "\": wrote "_L1 + QString::number(written)
-        + " of "_L1 + plural(songs, "song", "songs");
+    // The command line's line: English words and plain numbers, as scripts read them.
+    return summary(Words(), QLocale::c());
+}
+
+QString PlayerPlaylistReport::summary(const Words &words, const QLocale &locale) const
+{
+    // Each piece a whole phrase with its number, so that a language may put the number where it belongs.
+    const auto say = [&](QLatin1StringView phrase, int count) {
+        return words.text(phrase).replace("%1"_L1, locale.toString(count));
+    };
+    QString line = words.text(songs == 1 ? "\"%1\": wrote %2 of %3 song"_L1 : "\"%1\": wrote %2 of %3 songs"_L1)
+                       .replace("%1"_L1, kwStringMethods::withoutLineBreaks(playlistName))
+                       .replace("%2"_L1, locale.toString(written))
+                       .replace("%3"_L1, locale.toString(songs));
+    const QString comma = words.text(", "_L1);
     QStringList skips;
     if (skippedWithoutFile)
-        skips.append(QString::number(skippedWithoutFile) + " without a file"_L1);
+        skips.append(say("%1 without a file"_L1, skippedWithoutFile));
     if (skippedStreams)
-        skips.append(plural(skippedStreams, "stream", "streams"));
+        skips.append(say(skippedStreams == 1 ? "%1 stream"_L1 : "%1 streams"_L1, skippedStreams));
     if (skippedOutsideMappings)
-        skips.append(QString::number(skippedOutsideMappings) + " outside the path mappings"_L1);
+        skips.append(say("%1 outside the path mappings"_L1, skippedOutsideMappings));
     if (usedFinder) {
         using Rung = FoundSong::Rung;
         QStringList ways;
-        const auto way = [&](Rung rung, QLatin1StringView how) {
+        const auto way = [&](Rung rung, QLatin1StringView phrase) {
             if (const int count = foundBy[int(rung)])
-                ways.append(QString::number(count) + u' ' + how);
+                ways.append(say(phrase, count));
         };
-        way(Rung::Mapped, "at the mapped path"_L1);
-        way(Rung::Folded, "by folded path"_L1);
-        way(Rung::Tail, "by path tail"_L1);
-        way(Rung::Tags, "by tags"_L1);
+        way(Rung::Mapped, "%1 at the mapped path"_L1);
+        way(Rung::Folded, "%1 by folded path"_L1);
+        way(Rung::Tail, "%1 by path tail"_L1);
+        way(Rung::Tags, "%1 by tags"_L1);
         if (!ways.isEmpty())
-            line += "; found "_L1 + ways.join(", "_L1);
+            line += words.text("; found %1"_L1).replace("%1"_L1, ways.join(comma));
         QStringList missing;
         if (const int count = foundBy[int(Rung::Ambiguous)])
-            missing.append(QString::number(count) + " ambiguous"_L1);
+            missing.append(say("%1 ambiguous"_L1, count));
         if (const int count = foundBy[int(Rung::None)])
-            missing.append(QString::number(count) + " not found"_L1);
+            missing.append(say("%1 not found"_L1, count));
         if (!missing.isEmpty())
-            line += "; "_L1 + missing.join(", "_L1);
+            line += "; "_L1 + missing.join(comma);
     }
     if (!skips.isEmpty())
-        line += "; skipped "_L1 + skips.join(", "_L1);
+        line += words.text("; skipped %1"_L1).replace("%1"_L1, skips.join(comma));
     return line;
 }
 

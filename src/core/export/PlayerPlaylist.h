@@ -2,8 +2,10 @@
 
 #include "SongFinder.h"
 #include "core/library/Playlist.h"
+#include "core/text/Words.h"
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 // How a player playlist is written. The defaults give absolute paths as the library names them, NFC, LF.
@@ -69,6 +71,8 @@ struct PlayerPlaylistReport
     // naming only the kinds of skip that happened. With a finder, how the songs were found comes after the
     // count: "; found 310 by tags, 12 by path tail; 2 ambiguous, 5 not found".
     QString summary() const;
+    // The same in `words`, its numbers written as `locale` writes them: what the window shows.
+    QString summary(const Words &words, const QLocale &locale) const;
 };
 
 // The player playlist: an extended M3U in UTF-8 whose entries are paths a player on the target machine opens.

@@ -10,6 +10,7 @@
 #include "core/html/HTML.h"
 #include "core/settings/Preferences.h"
 
+#include <QLocale>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +29,7 @@ ExportResult savePlayerPlaylist(const QString &path, const Playlist &playlist, c
         settings.findingLog->add(report);
     ExportResult result = written ? ExportResult::wrote(path) : ExportResult::writeFailed(settings.words);
     result.summary = report.summary();
+    result.shownSummary = report.summary(settings.words, QLocale());
     result.leftOutSongs = report.written < report.songs;
     return result;
 }

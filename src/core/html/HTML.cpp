@@ -42,7 +42,7 @@ template<typename Pages> ExportResult writePages(Pages &&set, const QStringList 
             return ExportResult::writeFailed(words, written);
         written.append(paths[p - 1]);
     }
-    return { written, {}, false, std::nullopt };
+    return { written, {}, false, std::nullopt, {} };
 }
 
 } // namespace

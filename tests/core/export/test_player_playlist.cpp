@@ -357,6 +357,23 @@ TEST_F(PlayerPlaylistTest, SummaryNamesOnlyTheSkipsThatHappened)
         EXPECT_EQ(c.report.summary(), c.expected);
 }
 
+// The window's line: each phrase in the window's words, with the number where that language puts it, and the
+// numbers grouped as its locale groups them; the command line's line keeps plain numbers.
+TEST_F(PlayerPlaylistTest, SummaryInTheWindowsWordsGroupsItsNumbers)
+{
+    const Words german(QHash<QString, QString> {
+        { u"\"%1\": wrote %2 of %3 songs"_s, u"„%1“: %2 von %3 Titeln geschrieben"_s },
+        { u"%1 without a file"_s, u"%1 ohne Datei"_s },
+        { u"; skipped %1"_s, u"; ausgelassen: %1"_s },
+    });
+    const PlayerPlaylistReport report { u"Road Trip"_s, 12345, 12000, 345, 0, 0 };
+    EXPECT_EQ(report.summary(german, QLocale(QLocale::German, QLocale::Germany)),
+        u"„Road Trip“: 12.000 von 12.345 Titeln geschrieben; ausgelassen: 345 ohne Datei"_s);
+    EXPECT_EQ(report.summary(Words(), QLocale(QLocale::English, QLocale::UnitedStates)),
+        u"\"Road Trip\": wrote 12,000 of 12,345 songs; skipped 345 without a file"_s);
+    EXPECT_EQ(report.summary(), u"\"Road Trip\": wrote 12000 of 12345 songs; skipped 345 without a file"_s);
+}
+
 TEST_F(PlayerPlaylistTest, RelativeToTheOutputFolderPassedThroughTheMappings)
 {
     const Playlist playlist(u"P"_s, { track(u"x"_s, {}, 1, u"/Users/alex/Music/A/x.m4a"_s) });
