@@ -21,6 +21,7 @@ QString tailKey(QStringView path, int count)
 {
     qsizetype end = path.size();
     qsizetype start = 0;
+    qsizetype last = 0; // where the last component starts
     for (int i = 0; i < count; ++i) {
         qsizetype separator = end - 1;
         while (separator >= 0 && path[separator] != u'/' && path[separator] != u'\\')
@@ -29,13 +30,19 @@ QString tailKey(QStringView path, int count)
             return QString();
         start = separator + 1;
         end = separator;
+        if (i == 0)
+            last = start;
     }
-    QStringView tail = path.sliced(start);
-    const qsizetype dot = tail.lastIndexOf(u'.');
-    if (dot > qMax(tail.lastIndexOf(u'/'), tail.lastIndexOf(u'\\')) + 1)
-        tail.truncate(dot);
-    QString key = MusicText::pathKey(tail);
-    key.replace(u'\\', u'/');
+    qsizetype stop = path.size();
+    for (qsizetype dot = path.size() - 1; dot > last; --dot) {
+        if (path[dot] == u'.') {
+            stop = dot;
+            break;
+        }
+    }
+    QString key = MusicText::pathKey(path.sliced(start, stop - start));
+    if (key.contains(u'\\'))
+        key.replace(u'\\', u'/');
     return key;
 }
 
@@ -53,7 +60,12 @@ bool numberAgrees(int a, int b)
 
 QString titleAlbumKey(const QString &title, const QString &album)
 {
-    return MusicText::tagKey(title) + u'\x1f' + MusicText::tagKey(album);
+    QString key;
+    key.reserve(title.size() + album.size() + 1);
+    MusicText::appendTagKey(title, key);
+    key.append(u'\x1f');
+    MusicText::appendTagKey(album, key);
+    return key;
 }
 
 } // namespace
@@ -77,6 +89,10 @@ FolderSongFinder::FolderSongFinder(QList<IndexedFile> files, const QStringList &
     QStringList roots;
     for (const QString &folder : folders)
         roots.append(MusicText::pathKey(QDir::cleanPath(folder)) + u'/');
+    m_byPath.reserve(m_files.size());
+    m_byTail3.reserve(m_files.size());
+    m_byTail2.reserve(m_files.size());
+    m_byTitleAlbum.reserve(m_files.size());
     m_titleAlbumKeys.reserve(m_files.size());
     m_artistKeys.reserve(m_files.size());
     m_albumArtistKeys.reserve(m_files.size());

@@ -25,22 +25,32 @@ bool isAsciiLetterOrDigit(char16_t c)
 
 } // namespace
 
+void MusicText::appendTagKey(QStringView text, QString &out)
+{
+    if (!isAscii(text)) {
+        out.append(tagKey(text));
+        return;
+    }
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char16_t *const begin = reinterpret_cast<char16_t *>(out.data()) + start;
+    char16_t *end = begin;
+    for (const QChar c : text) {
+        const char16_t low = lowered(c.unicode());
+        if (isAsciiLetterOrDigit(low))
+            *end++ = low;
+    }
+    out.truncate(start + (end - begin));
+    if (end == begin)
+        out.append(pathKey(text).simplified());
+}
+
 QString MusicText::tagKey(QStringView text)
 {
     if (isAscii(text)) {
-        QString key(text.size(), Qt::Uninitialized);
-        char16_t *out = reinterpret_cast<char16_t *>(key.data());
-        qsizetype kept = 0;
-        for (const QChar c : text) {
-            const char16_t low = lowered(c.unicode());
-            if (isAsciiLetterOrDigit(low))
-                out[kept++] = low;
-        }
-        if (kept > 0) {
-            key.truncate(kept);
-            return key;
-        }
-        return pathKey(text).simplified();
+        QString key;
+        appendTagKey(text, key);
+        return key;
     }
     const QString composed = text.toString().normalized(QString::NormalizationForm_KC).toCaseFolded();
     QString key;
@@ -76,9 +86,18 @@ QString MusicText::pathKey(QStringView path)
 
 QString MusicText::extensionKey(QStringView path)
 {
-    const qsizetype slash = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot <= slash + 1)
+    // From the end, the dot before any separator: one pass over a short stretch, for every candidate file.
+    qsizetype dot = -1;
+    qsizetype i = path.size() - 1;
+    for (; i >= 0; --i) {
+        const char16_t c = path[i].unicode();
+        if (c == u'/' || c == u'\\')
+            break;
+        if (c == u'.' && dot < 0)
+            dot = i;
+    }
+    if (dot <= i + 1)
         return QString();
-    return path.sliced(dot + 1).toString().toCaseFolded();
+    const QStringView extension = path.sliced(dot + 1);
+    return isAscii(extension) ? pathKey(extension) : extension.toString().toCaseFolded();
 }
