@@ -302,24 +302,42 @@ bool MusicIndex::update(const QStringList &folders, const Progress &progress)
     if (!open())
         return false;
 
+    // The database is read on a thread of its own while the folders are walked: on a warm run the two are the
+    // whole of the work. It reads under every folder asked for, before the walk tells which are walked (a
+    // folder inside another, or the same one by another way, is not); the rows of those are let go after.
+    QStringList asked;
+    for (const QString &folder : folders)
+        asked.append(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    QHash<QString, Stored> stored;
+    bool readable = true;
     QList<Listed> listed;
     QSet<FolderId> entered;
     QStringList roots;
-    for (const QString &folder : folders) {
-        const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-        struct stat info;
-        if (stat(QFile::encodeName(root).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
-            || entered.contains({ info.st_dev, info.st_ino }))
-            continue;
-        entered.insert({ info.st_dev, info.st_ino });
-        roots.append(root);
-        walk(root, entered, listed, m_counts);
-    }
-
-    // What the database holds under those folders.
-    QHash<QString, Stored> stored;
-    if (!readStored(m_db, roots, stored))
+    Parallel::run(
+        Parallel::policy().twoProcessors && !asked.isEmpty(), [&] { readable = readStored(m_db, asked, stored); },
+        [&] {
+            for (const QString &root : std::as_const(asked)) {
+                struct stat info;
+                if (stat(QFile::encodeName(root).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+                    || entered.contains({ info.st_dev, info.st_ino }))
+                    continue;
+                entered.insert({ info.st_dev, info.st_ino });
+                roots.append(root);
+                walk(root, entered, listed, m_counts);
+            }
+        });
+    if (!readable)
         return fail("cannot read the music index");
+    if (roots != asked) {
+        // What the database holds under the folders walked, and nothing else.
+        stored.removeIf([&roots](const QHash<QString, Stored>::iterator &row) {
+            for (const QString &root : std::as_const(roots)) {
+                if (row.key().size() > root.size() && row.key().startsWith(root) && row.key().at(root.size()) == u'/')
+                    return false;
+            }
+            return true;
+        });
+    }
 
     // Which files to read: the new and the changed.
     QList<Stored> current(listed.size());
