@@ -247,7 +247,7 @@ int main(int argc, char **argv)
     PlayerPlaylist::savePlayerPlaylistTo(output, playlist, plain, nullptr, prepared.finder.get());
     const double lookups = double(step.nsecsElapsed()) / 1e9;
     std::printf("player playlist of %d songs written to a file, the playlist already in memory on both sides "
-                "(%lld found in the index)\n",
+                "(the library read left out of both: the same for each; %lld found in the index)\n",
         songs, static_cast<long long>(foundSongs));
     std::printf("  %-40s %9.4f s\n  %-40s %9.4f s\n  ratio %.2f x the plain mapping (goal at most 1.5)\n",
         "plain mapping", medians[0], "resolved against the warm index", medians[1], medians[1] / medians[0]);
