@@ -241,17 +241,24 @@ int main(int argc, char **argv)
     }
     const double freshness = double(step.nsecsElapsed()) / 1e9;
     step.restart();
-    const MusicFolders::Prepared prepared = MusicFolders::prepareFinder({ music }, plain, {}, database);
+    auto prepared
+        = std::make_unique<MusicFolders::Prepared>(MusicFolders::prepareFinder({ music }, plain, {}, database));
     const double finder = double(step.nsecsElapsed()) / 1e9 - freshness;
     step.restart();
-    PlayerPlaylist::savePlayerPlaylistTo(output, playlist, plain, nullptr, prepared.finder.get());
+    auto report = std::make_unique<PlayerPlaylistReport>();
+    PlayerPlaylist::savePlayerPlaylistTo(output, playlist, plain, report.get(), prepared->finder.get());
     const double lookups = double(step.nsecsElapsed()) / 1e9;
+    step.restart();
+    report.reset();
+    prepared.reset();
+    const double release = double(step.nsecsElapsed()) / 1e9;
     std::printf("player playlist of %d songs written to a file, the playlist already in memory on both sides "
                 "(the library read left out of both: the same for each; %lld found in the index)\n",
         songs, static_cast<long long>(foundSongs));
     std::printf("  %-40s %9.4f s\n  %-40s %9.4f s\n  ratio %.2f x the plain mapping (goal at most 1.5)\n",
         "plain mapping", medians[0], "resolved against the warm index", medians[1], medians[1] / medians[0]);
-    std::printf("  of which: index checked %.4f s, finder's tables %.4f s, songs looked up and written %.4f s\n",
-        freshness, finder, lookups);
+    std::printf("  of which: index checked %.4f s, finder's tables %.4f s, songs looked up and written %.4f s, "
+                "finder and report let go %.4f s\n",
+        freshness, finder, lookups, release);
     return 0;
 }
