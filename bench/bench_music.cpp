@@ -2,9 +2,15 @@
 //  1. indexing a tree of tiny tagged files from cold, against a temporary MPD's own database update of the same
 //     tree (goal: at most 1.5 times MPD's time); both must count the same songs;
 //  2. with the index warm, the player playlist of a playlist resolved against it (the index brought up to date,
-//     the finder made, every song looked for), against the same export with a plain mapping (goal: 1.5 times).
+//     the finder made, every song looked for, the file written), against the same export with a plain mapping,
+//     written the same way (goal: 1.5 times). Both sides start from the playlist already in memory: reading the
+//     library is the same work whichever way the songs are found, and leaving it out of both keeps the ratio the
+//     strict one, the finder's whole cost against the export's alone.
 //
-//     bench_music [--files N] [--songs M] [--repeat R]
+//     bench_music [--files N] [--songs M] [--repeat R] [--warm-only 1] [--keep DIR]
+//
+// --warm-only skips the comparison with MPD (the index is still made once, untimed); --keep makes the tree in
+// DIR and keeps it, and a later run with the same DIR uses it as it is (the same N is then the caller's care).
 //
 // The tree (N files, default 20000) is made fast: ffmpeg writes one second of silence once, and each file is a
 // copy of it retagged with TagLib. The playlist (M songs, default 50000) holds every file's song under the
@@ -152,6 +158,8 @@ int main(int argc, char **argv)
     int files = 20000;
     int songs = 50000;
     int repeat = 5;
+    bool warmOnly = false;
+    QString kept;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == "--files"_L1)
@@ -160,10 +168,15 @@ int main(int argc, char **argv)
             songs = args[i + 1].toInt();
         else if (args[i] == "--repeat"_L1)
             repeat = args[i + 1].toInt();
+        else if (args[i] == "--warm-only"_L1)
+            warmOnly = args[i + 1].toInt() != 0;
+        else if (args[i] == "--keep"_L1)
+            kept = args[i + 1];
     }
-    QTemporaryDir work;
+    QTemporaryDir temporary;
+    const QDir work(kept.isEmpty() ? temporary.path() : kept);
     std::printf("making a tree of %d tagged files...\n", files);
-    if (!makeTree(work.path(), files)) {
+    if (!QFileInfo::exists(work.filePath(u"music"_s)) && !makeTree(work.path(), files)) {
         std::fprintf(stderr, "bench_music: cannot make the tree (ffmpeg and TagLib needed)\n");
         return 1;
     }
@@ -175,7 +188,7 @@ int main(int argc, char **argv)
     std::vector<double> theirs;
     qsizetype indexed = 0;
     qsizetype mpdSongs = 0;
-    for (int r = 0; r < qMax(1, repeat / 2); ++r) {
+    for (int r = 0; r < (warmOnly ? 1 : qMax(1, repeat / 2)); ++r) {
         QFile::remove(database);
         QFile::remove(database + u"-wal"_s);
         QFile::remove(database + u"-shm"_s);
@@ -185,35 +198,67 @@ int main(int argc, char **argv)
         index.update({ music });
         ours.push_back(double(timer.nsecsElapsed()) / 1e9);
         indexed = index.counts().audio;
+        if (warmOnly)
+            break;
         const auto [seconds, found] = mpdUpdate(music);
         theirs.push_back(seconds);
         mpdSongs = found;
     }
-    std::printf("cold index of %d files: %lld songs, MPD %lld\n", files, static_cast<long long>(indexed),
-        static_cast<long long>(mpdSongs));
-    if (indexed != mpdSongs)
-        std::printf("  the counts differ: the ratio below compares unlike work\n");
-    const double cold = BenchSupport::median(ours);
-    const double mpd = BenchSupport::median(theirs);
-    std::printf("  %-40s %9.3f s\n  %-40s %9.3f s\n  ratio %.2f x MPD (goal at most 1.5)\n", "setlistry index (cold)",
-        cold, "MPD update (cold)", mpd, cold / mpd);
+    if (warmOnly) {
+        std::printf("index of %d files made: %lld songs\n", files, static_cast<long long>(indexed));
+    } else {
+        std::printf("cold index of %d files: %lld songs, MPD %lld\n", files, static_cast<long long>(indexed),
+            static_cast<long long>(mpdSongs));
+        if (indexed != mpdSongs)
+            std::printf("  the counts differ: the ratio below compares unlike work\n");
+        const double cold = BenchSupport::median(ours);
+        const double mpd = BenchSupport::median(theirs);
+        std::printf("  %-40s %9.3f s\n  %-40s %9.3f s\n  ratio %.2f x MPD (goal at most 1.5)\n",
+            "setlistry index (cold)", cold, "MPD update (cold)", mpd, cold / mpd);
+    }
 
     // 2. Warm: the export resolved against the index against the same export with a plain mapping.
     const Playlist playlist = playlistOf(files, songs);
     PlayerPlaylistOptions mapped;
     mapped.mappings = { { u"/Users/alex/Music/iTunes/iTunes Music"_s, music } };
     PlayerPlaylistOptions plain; // no rule: the finder looks for every song
+    const QString output = work.filePath(u"out.m3u8"_s);
     qsizetype foundSongs = 0;
     const std::vector<double> medians = BenchSupport::medianTimesInTurn(repeat,
-        { [&] { PlayerPlaylist::makeText(playlist, mapped, nullptr); },
+        { [&] { PlayerPlaylist::savePlayerPlaylistTo(output, playlist, mapped, nullptr); },
             [&] {
                 const MusicFolders::Prepared prepared = MusicFolders::prepareFinder({ music }, plain, {}, database);
                 PlayerPlaylistReport report;
-                PlayerPlaylist::makeText(playlist, plain, &report, prepared.finder.get());
+                PlayerPlaylist::savePlayerPlaylistTo(output, playlist, plain, &report, prepared.finder.get());
                 foundSongs = report.written;
             } });
-    std::printf("player playlist of %d songs (%lld found in the index)\n", songs, static_cast<long long>(foundSongs));
+    // Where the warm side's time goes, from one more run of its steps apart.
+    QElapsedTimer step;
+    step.start();
+    {
+        MusicIndex index(database);
+        index.update({ music });
+    }
+    const double freshness = double(step.nsecsElapsed()) / 1e9;
+    step.restart();
+    auto prepared
+        = std::make_unique<MusicFolders::Prepared>(MusicFolders::prepareFinder({ music }, plain, {}, database));
+    const double finder = double(step.nsecsElapsed()) / 1e9 - freshness;
+    step.restart();
+    auto report = std::make_unique<PlayerPlaylistReport>();
+    PlayerPlaylist::savePlayerPlaylistTo(output, playlist, plain, report.get(), prepared->finder.get());
+    const double lookups = double(step.nsecsElapsed()) / 1e9;
+    step.restart();
+    report.reset();
+    prepared.reset();
+    const double release = double(step.nsecsElapsed()) / 1e9;
+    std::printf("player playlist of %d songs written to a file, the playlist already in memory on both sides "
+                "(the library read left out of both: the same for each; %lld found in the index)\n",
+        songs, static_cast<long long>(foundSongs));
     std::printf("  %-40s %9.4f s\n  %-40s %9.4f s\n  ratio %.2f x the plain mapping (goal at most 1.5)\n",
         "plain mapping", medians[0], "resolved against the warm index", medians[1], medians[1] / medians[0]);
+    std::printf("  of which: index checked %.4f s, finder's tables %.4f s, songs looked up and written %.4f s, "
+                "finder and report let go %.4f s\n",
+        freshness, finder, lookups, release);
     return 0;
 }

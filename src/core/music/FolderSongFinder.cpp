@@ -5,8 +5,9 @@
 #include "core/library/Song.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QStringView>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +21,7 @@ QString tailKey(QStringView path, int count)
 {
     qsizetype end = path.size();
     qsizetype start = 0;
+    qsizetype last = 0; // where the last component starts
     for (int i = 0; i < count; ++i) {
         qsizetype separator = end - 1;
         while (separator >= 0 && path[separator] != u'/' && path[separator] != u'\\')
@@ -28,13 +30,19 @@ QString tailKey(QStringView path, int count)
             return QString();
         start = separator + 1;
         end = separator;
+        if (i == 0)
+            last = start;
     }
-    QStringView tail = path.sliced(start);
-    const qsizetype dot = tail.lastIndexOf(u'.');
-    if (dot > qMax(tail.lastIndexOf(u'/'), tail.lastIndexOf(u'\\')) + 1)
-        tail.truncate(dot);
-    QString key = MusicText::pathKey(tail);
-    key.replace(u'\\', u'/');
+    qsizetype stop = path.size();
+    for (qsizetype dot = path.size() - 1; dot > last; --dot) {
+        if (path[dot] == u'.') {
+            stop = dot;
+            break;
+        }
+    }
+    QString key = MusicText::pathKey(path.sliced(start, stop - start));
+    if (key.contains(u'\\'))
+        key.replace(u'\\', u'/');
     return key;
 }
 
@@ -52,7 +60,12 @@ bool numberAgrees(int a, int b)
 
 QString titleAlbumKey(const QString &title, const QString &album)
 {
-    return MusicText::tagKey(title) + u'\x1f' + MusicText::tagKey(album);
+    QString key;
+    key.reserve(title.size() + album.size() + 1);
+    MusicText::appendTagKey(title, key);
+    key.append(u'\x1f');
+    MusicText::appendTagKey(album, key);
+    return key;
 }
 
 } // namespace
@@ -68,11 +81,18 @@ FolderSongFinder::FolderSongFinder(QList<IndexedFile> files, const QStringList &
     options.normalization = PlayerPlaylistOptions::Normalization::AsIs;
     m_mapping = std::make_unique<const PlayerPlaylistPaths>(options);
     if (!m_exists)
-        m_exists = [](const QString &path) { return QFileInfo::exists(path); };
+        m_exists = [](const QString &path) {
+            struct stat info;
+            return !path.isEmpty() && stat(QFile::encodeName(path).constData(), &info) == 0;
+        };
 
     QStringList roots;
     for (const QString &folder : folders)
         roots.append(MusicText::pathKey(QDir::cleanPath(folder)) + u'/');
+    m_byPath.reserve(m_files.size());
+    m_byTail3.reserve(m_files.size());
+    m_byTail2.reserve(m_files.size());
+    m_byTitleAlbum.reserve(m_files.size());
     m_titleAlbumKeys.reserve(m_files.size());
     m_artistKeys.reserve(m_files.size());
     m_albumArtistKeys.reserve(m_files.size());
@@ -106,21 +126,33 @@ FolderSongFinder::FolderSongFinder(QList<IndexedFile> files, const QStringList &
 
 FolderSongFinder::~FolderSongFinder() = default;
 
-bool FolderSongFinder::tagsAgree(const Song &song, const IndexedFile &file) const
+const FolderSongFinder::SongKeys &FolderSongFinder::SongKeys::made()
 {
+    if (!m_made) {
+        m_made = true;
+        // A song without a title is no song to find by its tags: every untagged file would agree with it.
+        titled = !m_song.getName().trimmed().isEmpty();
+        titleAlbum = titleAlbumKey(m_song.getName(), m_song.getAlbum());
+        artist = MusicText::tagKey(m_song.getArtist());
+    }
+    return *this;
+}
+
+bool FolderSongFinder::tagsAgree(SongKeys &keys, const IndexedFile &file) const
+{
+    const Song &song = keys.song();
     if (!lengthWithin(song, file, 2000) || !numberAgrees(song.getDiscNumber(), file.disc)
         || !numberAgrees(song.getTrackNumber(), file.track))
         return false;
-    // A song without a title is no song to find by its tags: every untagged file would agree with it.
     const qsizetype index = &file - m_files.constData();
-    if (song.getName().trimmed().isEmpty() || file.title.isEmpty()
-        || titleAlbumKey(song.getName(), song.getAlbum()) != m_titleAlbumKeys.at(index))
+    const SongKeys &made = keys.made();
+    if (!made.titled || file.title.isEmpty() || made.titleAlbum != m_titleAlbumKeys.at(index))
         return false;
-    const QString artist = MusicText::tagKey(song.getArtist());
-    return artist == m_artistKeys.at(index) || artist == m_albumArtistKeys.at(index);
+    return made.artist == m_artistKeys.at(index) || made.artist == m_albumArtistKeys.at(index);
 }
 
-FoundSong FolderSongFinder::decide(Rung rung, const Candidates &candidates, const Song &song) const
+FoundSong FolderSongFinder::decide(
+    Rung rung, const Candidates &candidates, const Song &song, const QString &extension) const
 {
     FoundSong found;
     if (candidates.isEmpty())
@@ -131,7 +163,6 @@ FoundSong FolderSongFinder::decide(Rung rung, const Candidates &candidates, cons
         return found;
     }
     // Two copies of a song are told apart only by what the library knows for sure: its type and its length.
-    const QString extension = MusicText::extensionKey(song.getLocation());
     qsizetype chosen = -1;
     int close = 0;
     for (const qsizetype i : candidates) {
@@ -157,7 +188,7 @@ FoundSong FolderSongFinder::find(const Song &song) const
     FoundSong found;
     const QString &location = song.getLocation();
     QString mapped;
-    switch (m_mapping->plainPath(location, mapped)) {
+    switch (m_mapping->fastPath(location, mapped)) {
     case PlayerPlaylistPaths::Outcome::WithoutFile:
         found.rung = Rung::NoFile;
         return found;
@@ -176,32 +207,39 @@ FoundSong FolderSongFinder::find(const Song &song) const
         break;
     }
 
+    const QString extension = MusicText::extensionKey(location);
     if (!mapped.isEmpty()) {
-        found = decide(Rung::Folded, m_byPath.value(MusicText::pathKey(mapped)), song);
+        found = decide(Rung::Folded, m_byPath.value(MusicText::pathKey(mapped)), song, extension);
         if (found.rung != Rung::None)
             return found;
     }
 
+    SongKeys keys(song);
     for (const auto &[count, table] : { std::pair { 3, &m_byTail3 }, std::pair { 2, &m_byTail2 } }) {
         const QString key = tailKey(location, count);
         if (key.isEmpty())
             continue;
-        const QString extension = MusicText::extensionKey(location);
+        const auto tailed = table->constFind(key);
+        if (tailed == table->cend())
+            continue;
         Candidates candidates;
-        for (const qsizetype i : table->value(key)) {
+        for (const qsizetype i : *tailed) {
             const IndexedFile &file = m_files.at(i);
-            if (MusicText::extensionKey(file.path) == extension || tagsAgree(song, file))
+            if (MusicText::extensionKey(file.path) == extension || tagsAgree(keys, file))
                 candidates.append(i);
         }
-        found = decide(Rung::Tail, candidates, song);
+        found = decide(Rung::Tail, candidates, song, extension);
         if (found.rung != Rung::None)
             return found;
     }
 
+    const auto titled = m_byTitleAlbum.constFind(keys.made().titleAlbum);
+    if (titled == m_byTitleAlbum.cend())
+        return FoundSong();
     Candidates candidates;
-    for (const qsizetype i : m_byTitleAlbum.value(titleAlbumKey(song.getName(), song.getAlbum()))) {
-        if (tagsAgree(song, m_files.at(i)))
+    for (const qsizetype i : *titled) {
+        if (tagsAgree(keys, m_files.at(i)))
             candidates.append(i);
     }
-    return decide(Rung::Tags, candidates, song);
+    return decide(Rung::Tags, candidates, song, extension);
 }

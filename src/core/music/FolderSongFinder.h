@@ -44,10 +44,32 @@ public:
 private:
     using Candidates = QList<qsizetype>;
 
+    // A song's tags as compared, made once per song and only when a rung compares them.
+    class SongKeys
+    {
+    public:
+        explicit SongKeys(const Song &song)
+            : m_song(song)
+        {
+        }
+        const Song &song() const { return m_song; }
+        const SongKeys &made();
+
+        bool titled = false;
+        QString titleAlbum;
+        QString artist;
+
+    private:
+        const Song &m_song;
+        bool m_made = false;
+    };
+
     // Rung 4's test for one file.
-    bool tagsAgree(const Song &song, const IndexedFile &file) const;
-    // The rung's answer from its candidates: found, ambiguous, or nothing when there are none.
-    FoundSong decide(FoundSong::Rung rung, const Candidates &candidates, const Song &song) const;
+    bool tagsAgree(SongKeys &keys, const IndexedFile &file) const;
+    // The rung's answer from its candidates: found, ambiguous, or nothing when there are none. `extension` is the
+    // song's, as compared.
+    FoundSong decide(
+        FoundSong::Rung rung, const Candidates &candidates, const Song &song, const QString &extension) const;
 
     QList<IndexedFile> m_files;
     std::unique_ptr<const PlayerPlaylistPaths> m_mapping;

@@ -65,13 +65,14 @@ void walk(const QString &dir, QSet<FolderId> &entered, QList<Listed> &out, Music
         return;
     }
     QStringList folders;
+    // Each entry is looked at from its folder's handle: no path of its own to make, and none for the system to
+    // walk down again, for the thousands of files of a warm run that only checks them.
+    const int folder = dirfd(handle);
     while (const dirent *entry = readdir(handle)) {
         if (entry->d_name[0] == '.')
             continue; // ".", "..", and the hidden files a Mac leaves beside each song ("._Song.mp3")
-        const QString path = dir + u'/' + QFile::decodeName(entry->d_name);
-        const QByteArray name = QFile::encodeName(path);
         struct stat info;
-        if (stat(name.constData(), &info) != 0) {
+        if (fstatat(folder, entry->d_name, &info, 0) != 0) {
             if (errno == ELOOP)
                 ++counts.linkLoops;
             else
@@ -86,8 +87,9 @@ void walk(const QString &dir, QSet<FolderId> &entered, QList<Listed> &out, Music
                 continue;
             }
             entered.insert({ info.st_dev, info.st_ino });
-            folders.append(path);
+            folders.append(dir + u'/' + QFile::decodeName(entry->d_name));
         } else if (S_ISREG(info.st_mode)) {
+            const QString path = dir + u'/' + QFile::decodeName(entry->d_name);
             const qsizetype dot = path.lastIndexOf(u'.');
             if (dot <= path.lastIndexOf(u'/') + 1 || !audioExtensions().contains(path.sliced(dot + 1).toLower())) {
                 ++counts.notAudio;
@@ -103,10 +105,11 @@ void walk(const QString &dir, QSet<FolderId> &entered, QList<Listed> &out, Music
         walk(folder, entered, out, counts);
 }
 
+// Read as the database keeps it (UTF-8): asking SQLite for UTF-16 converts every text twice.
 QString columnText(sqlite3_stmt *statement, int column)
 {
-    const auto *text = reinterpret_cast<const char16_t *>(sqlite3_column_text16(statement, column));
-    return text ? QString::fromUtf16(text, sqlite3_column_bytes16(statement, column) / 2) : QString();
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
 }
 
 void bindText(sqlite3_stmt *statement, int column, const QString &text)
@@ -195,7 +198,7 @@ bool readStored(sqlite3 *db, const QStringList &roots, QHash<QString, Stored> &s
             row.file.disc = sqlite3_column_int(select.get(), 9);
             row.file.track = sqlite3_column_int(select.get(), 10);
             const QString path = row.file.path;
-            stored.insert(path, row);
+            stored.insert(path, std::move(row));
         }
     }
     return true;
@@ -299,24 +302,42 @@ bool MusicIndex::update(const QStringList &folders, const Progress &progress)
     if (!open())
         return false;
 
+    // The database is read on a thread of its own while the folders are walked: on a warm run the two are the
+    // whole of the work. It reads under every folder asked for, before the walk tells which are walked (a
+    // folder inside another, or the same one by another way, is not); the rows of those are let go after.
+    QStringList asked;
+    for (const QString &folder : folders)
+        asked.append(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    QHash<QString, Stored> stored;
+    bool readable = true;
     QList<Listed> listed;
     QSet<FolderId> entered;
     QStringList roots;
-    for (const QString &folder : folders) {
-        const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-        struct stat info;
-        if (stat(QFile::encodeName(root).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
-            || entered.contains({ info.st_dev, info.st_ino }))
-            continue;
-        entered.insert({ info.st_dev, info.st_ino });
-        roots.append(root);
-        walk(root, entered, listed, m_counts);
-    }
-
-    // What the database holds under those folders.
-    QHash<QString, Stored> stored;
-    if (!readStored(m_db, roots, stored))
+    Parallel::run(
+        Parallel::policy().twoProcessors && !asked.isEmpty(), [&] { readable = readStored(m_db, asked, stored); },
+        [&] {
+            for (const QString &root : std::as_const(asked)) {
+                struct stat info;
+                if (stat(QFile::encodeName(root).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+                    || entered.contains({ info.st_dev, info.st_ino }))
+                    continue;
+                entered.insert({ info.st_dev, info.st_ino });
+                roots.append(root);
+                walk(root, entered, listed, m_counts);
+            }
+        });
+    if (!readable)
         return fail("cannot read the music index");
+    if (roots != asked) {
+        // What the database holds under the folders walked, and nothing else.
+        stored.removeIf([&roots](const QHash<QString, Stored>::iterator &row) {
+            for (const QString &root : std::as_const(roots)) {
+                if (row.key().size() > root.size() && row.key().startsWith(root) && row.key().at(root.size()) == u'/')
+                    return false;
+            }
+            return true;
+        });
+    }
 
     // Which files to read: the new and the changed.
     QList<Stored> current(listed.size());

@@ -15,6 +15,8 @@ public:
     // Stop", "Don’t  stop" and "dont stop" agree. A tag that has no letter or digit at all ("...") keeps its
     // characters, folded and trimmed, so that it still tells songs apart.
     static QString tagKey(QStringView text);
+    // The same key appended to `out`, so that keys made of several tags need no copies of their own.
+    static void appendTagKey(QStringView text, QString &out);
     // A path as compared: NFC and case-folded, nothing dropped.
     static QString pathKey(QStringView path);
     // The extension of the last component of `path`, case-folded, without the "."; empty when it has none.

@@ -50,4 +50,31 @@ TEST(MusicText, PathKeysFoldCaseAndUnicodeFormOnly)
     EXPECT_EQ(MusicText::extensionKey(u"/a/.hidden"_s), QString());
 }
 
+// Plain ASCII takes a short way to its keys; any other character the Unicode way. Every ASCII character beside
+// an accented one (which sends the text the Unicode way) must give what it gives alone.
+TEST(MusicText, PlainAsciiKeysAgreeWithTheUnicodeWay)
+{
+    const QString accent = u"\u00e9"_s;
+    for (char16_t c = 0; c < 0x80; ++c) {
+        const QString alone(QChar { c });
+        const QString accented = alone + accent;
+        SCOPED_TRACE(int(c));
+        EXPECT_EQ(MusicText::pathKey(accented), QString(MusicText::pathKey(alone) + accent));
+        const QString kept = QChar(c).isLetterOrNumber() ? MusicText::tagKey(alone) : QString();
+        EXPECT_EQ(MusicText::tagKey(accented), QString(kept + accent));
+        if (c != u'.' && c != u'/' && c != u'\\') {
+            EXPECT_EQ(MusicText::extensionKey(QString(u"/a/b."_s + accented)),
+                QString(MusicText::extensionKey(QString(u"/a/b."_s + alone)) + accent));
+        }
+        const QString tag = u"A -b"_s + alone;
+        QString appended = u"x"_s;
+        MusicText::appendTagKey(tag, appended);
+        EXPECT_EQ(appended, QString(u"x"_s + MusicText::tagKey(tag)));
+    }
+    // Nothing kept: the whole text, folded and trimmed, both ways.
+    EXPECT_EQ(MusicText::tagKey(u" .A. "_s), u"a"_s);
+    EXPECT_EQ(MusicText::tagKey(u" .. ! "_s), u".. !"_s);
+    EXPECT_EQ(MusicText::tagKey(u" .. \u2019 "_s), u".. \u2019"_s);
+}
+
 } // namespace
