@@ -22,6 +22,12 @@ fi
 
 missing=()
 for p in "${packages[@]}"; do
+    # Node.js from elsewhere than Debian brings its own npm, and Debian's npm package would conflict with it:
+    # the commands are what the tests need.
+    case "$p" in
+        nodejs) command -v node >/dev/null && continue ;;
+        npm) command -v npm >/dev/null && continue ;;
+    esac
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
