@@ -198,7 +198,7 @@ bool readStored(sqlite3 *db, const QStringList &roots, QHash<QString, Stored> &s
             row.file.disc = sqlite3_column_int(select.get(), 9);
             row.file.track = sqlite3_column_int(select.get(), 10);
             const QString path = row.file.path;
-            stored.insert(path, std::move(row));
+            stored.insert(path, row);
         }
     }
     return true;
