@@ -727,35 +727,11 @@ TEST(Cli, PlayerPlaylistsOfAllTakeTheChosenFileTypeAndNothingSkippedPrintsNothin
 
 namespace {
 
-// A library with a folder "Trips" holding a folder "Inner" that holds "Road", and a playlist "Trips" at the
-// top; answers its path.
+// foldersLibrary() written into `env`; answers its path.
 QString folderLibrary(CoreEnvironment &env)
 {
-    const auto track = [](int id, const char *name) -> QByteArray {
-        const QByteArray n = QByteArray::number(id);
-        return "<key>" + n + "</key><dict><key>Track ID</key><integer>" + n + "</integer><key>Name</key><string>" + name
-            + "</string><key>Total Time</key><integer>1000</integer><key>Location</key>" + "<string>file:///music/"
-            + name + ".mp3</string></dict>";
-    };
-    const auto playlist = [](const char *name, const char *keys, std::initializer_list<int> ids) -> QByteArray {
-        QByteArray items;
-        for (int id : ids)
-            items += "<dict><key>Track ID</key><integer>" + QByteArray::number(id) + "</integer></dict>";
-        return "<dict><key>Name</key><string>" + QByteArray(name) + "</string>" + keys
-            + "<key>Playlist Items</key><array>" + items + "</array></dict>";
-    };
-    const QByteArray xml
-        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Tracks</key><dict>"
-        + track(1, "Alpha") + track(2, "Beta") + "</dict><key>Playlists</key><array>"
-        + playlist("Trips", "<key>Playlist Persistent ID</key><string>F1</string><key>Folder</key><true/>", { 1, 2 })
-        + playlist("Road", "<key>Parent Persistent ID</key><string>F2</string>", { 1 })
-        + playlist("Inner",
-            "<key>Playlist Persistent ID</key><string>F2</string><key>Parent Persistent ID</key>"
-            "<string>F1</string><key>Folder</key><true/>",
-            { 1 })
-        + playlist("Trips", "", { 2 }) + "</array></dict></plist>";
     const QString library = env.path(u"folders.xml"_s);
-    writeFileBytes(library, xml);
+    writeFileBytes(library, foldersLibrary());
     return library;
 }
 
