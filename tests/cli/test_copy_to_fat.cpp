@@ -80,7 +80,7 @@ void buildMusic(const QString &music)
                 << path.toStdString();
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            file.setFileTime(QDateTime::fromMSecsSinceEpoch((second += 10) * 1000 + 700, QTimeZone::UTC),
+            file.setFileTime(QDateTime::fromMSecsSinceEpoch((second += 10) * 1000 + 700, Qt::UTC),
                 QFileDevice::FileModificationTime);
         }
     });
@@ -227,8 +227,9 @@ TEST(CopyToFat, SamplePlaylistsPlayFromTheImageAndStayInStep)
         SCOPED_TRACE(it.key().toStdString());
         for (const QString &entry : it->entries)
             EXPECT_TRUE(QFileInfo(device.dir() + u'/' + entry).isFile()) << entry.toStdString();
-        if (!it->entries.isEmpty())
+        if (!it->entries.isEmpty()) {
             EXPECT_EQ(playedBy(device.dir() + u'/' + it.key()), it->entries.size());
+        }
         entries += it->entries.size();
     }
     EXPECT_GE(entries, 20);

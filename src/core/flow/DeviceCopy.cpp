@@ -55,7 +55,7 @@ Stat statOf(const QString &path)
     const QFileInfo info(path);
     if (!info.isFile())
         return {};
-    return { true, info.size(), info.lastModified(QTimeZone::UTC).toMSecsSinceEpoch() };
+    return { true, info.size(), info.lastModified().toMSecsSinceEpoch() };
 }
 
 bool sameTimes(qint64 a, qint64 b)
@@ -184,7 +184,7 @@ QString copyFile(const QString &from, const QString &to, qint64 mtimeMs, const s
         return failed(u"cannot read "_s + from);
     if (!target.flush() || ::fdatasync(target.handle()) != 0)
         return failed(u"cannot write "_s + to + u": "_s + QString::fromLocal8Bit(std::strerror(errno)));
-    target.setFileTime(QDateTime::fromMSecsSinceEpoch(mtimeMs, QTimeZone::UTC), QFileDevice::FileModificationTime);
+    target.setFileTime(QDateTime::fromMSecsSinceEpoch(mtimeMs, Qt::UTC), QFileDevice::FileModificationTime);
     target.close();
     if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0)
         return failed(u"cannot write "_s + to + u": "_s + QString::fromLocal8Bit(std::strerror(errno)));

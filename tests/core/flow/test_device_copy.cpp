@@ -126,7 +126,7 @@ protected:
             QFile file(values.location);
             EXPECT_TRUE(file.open(QIODevice::ReadWrite));
             EXPECT_TRUE(file.setFileTime(
-                QDateTime::fromMSecsSinceEpoch(1700000001700LL, QTimeZone::UTC), QFileDevice::FileModificationTime));
+                QDateTime::fromMSecsSinceEpoch(1700000001700LL, Qt::UTC), QFileDevice::FileModificationTime));
         }
         return makeSong(values);
     }
