@@ -245,9 +245,9 @@ DeviceCopy::Result DeviceCopy::run(const QList<Playlist> &playlists)
     QHash<QString, qsizetype> ownFile; // path -> index in manifest.files
     for (qsizetype i = 0; i < manifest.files.size(); ++i)
         ownFile.insert(manifest.files[i].path, i);
-    QSet<QString> ownPlaylist;
+    QHash<QString, Written> ownPlaylist;
     for (const Written &written : manifest.playlists)
-        ownPlaylist.insert(written.path);
+        ownPlaylist.insert(written.path, written);
 
     // The plan: each source once, at a name of its own. A file that is not the copier's and not this source's
     // copy keeps its name; the song takes the next one.
@@ -284,12 +284,13 @@ DeviceCopy::Result DeviceCopy::run(const QList<Playlist> &playlists)
                                                   song->getTrackNumber(), song->getDiscNumber(), song->getDiscCount() },
                             extensionOf(source));
                 }
+                // A file of the copier's may be replaced, unless it was changed since.
                 plan.path = names.claim(components, [&](const QString &path) {
-                    if (ownFile.contains(path))
-                        return true;
                     const Stat there = statOf(dir + u'/' + path);
+                    const auto own = ownFile.constFind(path);
                     return !there.exists
-                        || (there.size == plan.from.size && sameTimes(there.mtimeMs, plan.from.mtimeMs));
+                        || (there.size == plan.from.size && sameTimes(there.mtimeMs, plan.from.mtimeMs))
+                        || (own != ownFile.constEnd() && stillAsWritten(there, manifest.files[*own]));
                 });
                 known = bySource.insert(source, planned.size());
                 planned.append(plan);
@@ -374,7 +375,10 @@ DeviceCopy::Result DeviceCopy::run(const QList<Playlist> &playlists)
     QElapsedTimer clock;
     clock.start();
     Progress progress { 0, filesToCopy, 0, toCopy, 0 };
-    bool adopted = false;
+    // Whether the manifest held in memory lists more than the one on the disk.
+    bool recorded = false;
+    QElapsedTimer sinceManifest;
+    sinceManifest.start();
     for (const Planned &plan : std::as_const(planned)) {
         const QString target = dir + u'/' + plan.path;
         if (!plan.copy) {
@@ -383,7 +387,7 @@ DeviceCopy::Result DeviceCopy::run(const QList<Playlist> &playlists)
             const auto at = ownFile.constFind(plan.path);
             if (at == ownFile.constEnd() || manifest.files[*at].source != plan.source) {
                 record(plan, statOf(target));
-                adopted = true;
+                recorded = true;
             }
             continue;
         }
@@ -405,17 +409,25 @@ DeviceCopy::Result DeviceCopy::run(const QList<Playlist> &playlists)
         ++result.copied;
         result.copiedBytes += plan.from.size;
         record(plan, statOf(target));
-        if (!writeManifest(manifestPath, manifest)) {
-            result.error = u"cannot write "_s + manifestPath;
-            return result;
+        // Rewritten at most about once a second: a collection of thousands of songs would otherwise write the
+        // whole list thousands of times. A run killed in between forgets the last few copies; a later run that
+        // still wants them finds them as they should be and takes them back.
+        if (sinceManifest.hasExpired(1000)) {
+            if (!writeManifest(manifestPath, manifest)) {
+                result.error = u"cannot write "_s + manifestPath;
+                return result;
+            }
+            sinceManifest.start();
+            recorded = false;
+        } else {
+            recorded = true;
         }
-        adopted = false;
     }
     progress.elapsedMs = clock.elapsed();
     if (m_options.progress)
         m_options.progress(progress);
     if (!result.error.isEmpty()) {
-        if (adopted)
+        if (recorded)
             writeManifest(manifestPath, manifest);
         return result;
     }
@@ -446,10 +458,11 @@ DeviceCopy::Result DeviceCopy::run(const QList<Playlist> &playlists)
         const QByteArray bytes = PlayerPlaylist::makeText(playlist, options, &report, &finder).toUtf8();
         const QStringList components { DeviceNames::safeComponent(playlist.getName(), u"m3u8"_s, u"Playlist"_s) };
         const QString path = names.claim(components, [&](const QString &candidate) {
-            if (ownPlaylist.contains(candidate))
+            const Stat now = statOf(dir + u'/' + candidate);
+            if (!now.exists || (ownPlaylist.contains(candidate) && stillAsWritten(now, ownPlaylist[candidate])))
                 return true;
             QFile there(dir + u'/' + candidate);
-            return !there.exists() || (there.open(QIODevice::ReadOnly) && there.readAll() == bytes);
+            return there.open(QIODevice::ReadOnly) && there.readAll() == bytes;
         });
         const QString target = dir + u'/' + path;
         QFile there(target);

@@ -15,8 +15,9 @@
 // The folder holds a hidden manifest of what the copier put there. A run copies only what is not there yet (the
 // same size, and the same modification time within FAT's two seconds), removes what it put there earlier that
 // no chosen playlist needs any more (only while still as it wrote it), and never touches another file. Each file
-// is written under a temporary name and renamed when complete, and the manifest is rewritten after each rename,
-// so that a stick pulled out or full leaves no half file under a real name and a manifest that is true.
+// is written under a temporary name and renamed when complete, and enters the manifest (rewritten atomically)
+// only after its rename, so that a stick pulled out or full leaves no half file under a real name and a manifest
+// that is true.
 class DeviceCopy
 {
 public:

@@ -239,6 +239,15 @@ TEST_F(DeviceCopyRun, NamesAvoidOthersFilesAndKeepLayoutKeepsFolders)
     EXPECT_EQ(kept.removed, 2);
     EXPECT_EQ(deviceFiles().keys(),
         QStringList({ u"Nina Simone/Live_ 1965/a.mp3"_s, u"Nina/Live/01 Song.mp3"_s, u"P.m3u8"_s, u"other/b.mp3"_s }));
+
+    // A copy the user changed is not replaced either: the song takes the next name.
+    writeFileBytes(m_device + u"/other/b.mp3"_s, "changed");
+    const DeviceCopy::Result again = copy({ Playlist(u"P"_s, { one, two }) }, true);
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(again.copied, 1);
+    EXPECT_EQ(readFileBytes(m_device + u"/other/b.mp3"_s), "changed");
+    EXPECT_EQ(readFileBytes(m_device + u"/other/b 2.mp3"_s).size(), 100);
+    EXPECT_TRUE(again.notes.join(u'\n').contains(u"kept other/b.mp3"_s));
 }
 
 TEST_F(DeviceCopyRun, NotEnoughRoomCopiesNothing)
