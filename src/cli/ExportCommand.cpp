@@ -709,9 +709,9 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
     const QCommandLineOption musicDirOption(u"music-dir"_s,
         u"m3u8: look for the songs' files in the folder DIR (indexed by their tags); repeatable."_s, u"DIR"_s);
     const QCommandLineOption copyToOption(u"copy-to"_s,
-        u"With --all, or --playlist and --playlist-id (each repeatable here): copy the songs' files into DIR, laid out "
-        u"Artist/Album/NN Title, with each "
-        "playlist beside them (a stick or a phone; names safe for FAT32)."_s,
+        u"With --all, or --playlist and --playlist-id (each repeatable here): copy the songs' files into DIR, "
+        "laid out Artist/Album/NN Title, with each playlist beside them (a stick or a phone; names safe for "
+        "FAT32)."_s,
         u"DIR"_s);
     const QCommandLineOption keepLayoutOption(
         u"keep-layout"_s, u"With --copy-to: keep each file's path below its music folder."_s);
