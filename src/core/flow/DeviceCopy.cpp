@@ -2,6 +2,7 @@
 
 #include "DeviceNames.h"
 #include "core/platform/FileManager.h"
+#include "core/text/kwStringMethods.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -455,7 +456,8 @@ DeviceCopy::Result DeviceCopy::run(const QList<Playlist> &playlists)
     QList<Written> playlistsWritten;
     for (const Playlist &playlist : playlists) {
         PlayerPlaylistReport report;
-        const QByteArray bytes = PlayerPlaylist::makeText(playlist, options, &report, &finder).toUtf8();
+        const QByteArray bytes
+            = kwStringMethods::convertToUTF8(PlayerPlaylist::makeText(playlist, options, &report, &finder));
         const QStringList components { DeviceNames::safeComponent(playlist.getName(), u"m3u8"_s, u"Playlist"_s) };
         const QString path = names.claim(components, [&](const QString &candidate) {
             const Stat now = statOf(dir + u'/' + candidate);
@@ -477,12 +479,12 @@ DeviceCopy::Result DeviceCopy::run(const QList<Playlist> &playlists)
         }
         const Stat now = statOf(target);
         playlistsWritten.append({ path, now.size, now.mtimeMs, QString() });
-        const int leftOut = report.songs - report.written;
-        if (leftOut > 0) {
-            result.notes.append(u"\"%1\": wrote %2 of %3 songs; left out %4 without a file"_s.arg(playlist.getName())
-                                    .arg(report.written)
-                                    .arg(report.songs)
-                                    .arg(leftOut));
+        if (report.written < report.songs) {
+            // Told as any player playlist tells its skips: a song the copier has no file for is one without a
+            // file, whatever way of finding it failed.
+            report.skippedWithoutFile += report.foundBy[int(FoundSong::Rung::None)];
+            report.usedFinder = false;
+            result.notes.append(report.summary());
         }
     }
     // Playlists of an earlier choice go, while as the copier wrote them; one the user edited stays.

@@ -188,7 +188,9 @@ TEST_F(DeviceCopyRun, CopiesOnceAndRemovesOnlyWhatNoPlaylistNeeds)
     EXPECT_EQ(QString::fromUtf8(readFileBytes(m_device + u"/B.m3u8"_s)),
         u"#EXTM3U\n#PLAYLIST:B\n#EXTINF:0,Ray - Only B\nRay/Best/03 Only B.flac\n#EXTINF:0,Nina - Shared\n"
         "Nina/Live/01 Shared.mp3\n"_s);
-    EXPECT_EQ(first.notes.size(), 2);
+    EXPECT_EQ(first.notes,
+        QStringList({ u"\"Mix: A?\": wrote 2 of 3 songs; skipped 1 stream"_s,
+            u"\"B\": wrote 2 of 3 songs; skipped 1 without a file"_s }));
 
     // Nothing changed: nothing copied, nothing rewritten.
     const DeviceCopy::Result second = copy({ a, b });
