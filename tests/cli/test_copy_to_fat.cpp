@@ -59,7 +59,10 @@ Ran run(const QString &program, const QStringList &arguments, const QString &hom
 
 QString tool(const char *name)
 {
-    return QStandardPaths::findExecutable(QString::fromLatin1(name), { u"/usr/sbin"_s, u"/sbin"_s, u"/usr/bin"_s });
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    // mkfs.vfat and mount live in an sbin folder that a user's PATH may leave out.
+    return !found.isEmpty() ? found
+                            : QStandardPaths::findExecutable(QString::fromLatin1(name), { u"/usr/sbin"_s, u"/sbin"_s });
 }
 
 // Every file of the sample's library under `music`, as the library's music folder maps there: a second of
