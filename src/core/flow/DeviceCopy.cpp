@@ -192,6 +192,28 @@ QString copyFile(const QString &from, const QString &to, qint64 mtimeMs, const s
     return QString();
 }
 
+// The components of the place `source`, the file of `song`, takes on the device: its path below the longest
+// music folder it lies in with `keepLayout`, else (or outside every one) the layout by tags.
+QStringList placeOf(const Song &song, const QString &source, const QStringList &musicFolders, bool keepLayout)
+{
+    QStringList components;
+    if (keepLayout) {
+        for (const QString &folder : musicFolders) {
+            if (source.startsWith(folder + u'/')) {
+                for (const QString &part : source.mid(folder.size() + 1).split(u'/', Qt::SkipEmptyParts))
+                    components.append(DeviceNames::safeComponent(part));
+                break;
+            }
+        }
+    }
+    if (components.isEmpty()) {
+        components = DeviceNames::layout({ QString(), song.getArtist(), song.getAlbum(), song.getName(),
+                                             song.getTrackNumber(), song.getDiscNumber(), song.getDiscCount() },
+            extensionOf(source));
+    }
+    return components;
+}
+
 // One file to be on the device.
 struct Planned
 {
@@ -200,6 +222,94 @@ struct Planned
     Stat from;
     bool copy = false;
 };
+
+// Writes `playlists` flat in `dir` as player playlists whose entries are the copies' paths relative to it, each
+// file only when its bytes change; removes the playlists of `before` (the copier's) no longer written, while as
+// it wrote them. Answers the playlists the manifest lists now.
+QList<Written> writePlaylists(const QList<Playlist> &playlists, PlayerPlaylistOptions options, const QString &dir,
+    const QHash<const Song *, QString> &copiedPathOf, DeviceNames &names, const QList<Written> &before,
+    DeviceCopy::Result &result)
+{
+    QHash<QString, Written> ownPlaylist;
+    for (const Written &written : before)
+        ownPlaylist.insert(written.path, written);
+    // The user's line ends and such stay; the paths are the copier's: relative to the device's folder with "/",
+    // no mapping rule, no stream, no URL.
+    options.mappings.clear();
+    options.pathForm = PlayerPlaylistOptions::PathForm::Relative;
+    options.playlistDir = dir;
+    options.separator = PlayerPlaylistOptions::Separator::Slash;
+    options.includeStreams = false;
+    options.fileUrlsForUrlCharacters = false;
+    struct CopiedFinder : SongFinder
+    {
+        const QHash<const Song *, QString> *paths;
+        FoundSong find(const Song &song) const override
+        {
+            const QString path = paths->value(&song);
+            if (path.isEmpty())
+                return { isStream(song.getLocation()) ? FoundSong::Rung::Stream : FoundSong::Rung::None, {}, {} };
+            return { FoundSong::Rung::Tags, path, {} };
+        }
+    } finder;
+    finder.paths = &copiedPathOf;
+    QList<Written> playlistsWritten;
+    for (const Playlist &playlist : playlists) {
+        PlayerPlaylistReport report;
+        const QByteArray bytes
+            = kwStringMethods::convertToUTF8(PlayerPlaylist::makeText(playlist, options, &report, &finder));
+        const QStringList components { DeviceNames::safeComponent(playlist.getName(), u"m3u8"_s, u"Playlist"_s) };
+        const QString path = names.claim(components, [&](const QString &candidate) {
+            const Stat now = statOf(dir + u'/' + candidate);
+            if (!now.exists || (ownPlaylist.contains(candidate) && stillAsWritten(now, ownPlaylist[candidate])))
+                return true;
+            QFile there(dir + u'/' + candidate);
+            return there.open(QIODevice::ReadOnly) && there.readAll() == bytes;
+        });
+        const QString target = dir + u'/' + path;
+        QFile there(target);
+        const bool same = there.open(QIODevice::ReadOnly) && there.readAll() == bytes;
+        there.close();
+        if (!same) {
+            if (!FileManager::writeToFileAtomically(bytes, target)) {
+                result.error = u"cannot write "_s + target;
+                break;
+            }
+            ++result.playlistsWritten;
+        }
+        const Stat now = statOf(target);
+        playlistsWritten.append({ path, now.size, now.mtimeMs, QString() });
+        if (report.written < report.songs) {
+            // Told as any player playlist tells its skips: a song the copier has no file for is one without a
+            // file, whatever way of finding it failed.
+            report.skippedWithoutFile += report.foundBy[int(FoundSong::Rung::None)];
+            report.usedFinder = false;
+            result.notes.append(report.summary());
+        }
+    }
+    // Playlists of an earlier choice go, while as the copier wrote them; one the user edited stays.
+    QSet<QString> nowWritten;
+    for (const Written &written : std::as_const(playlistsWritten))
+        nowWritten.insert(written.path);
+    for (const Written &written : std::as_const(before)) {
+        if (nowWritten.contains(written.path))
+            continue;
+        if (!result.error.isEmpty()) {
+            playlistsWritten.append(written);
+            continue;
+        }
+        const Stat there = statOf(dir + u'/' + written.path);
+        if (stillAsWritten(there, written)) {
+            if (QFile::remove(dir + u'/' + written.path))
+                ++result.removed;
+            else
+                playlistsWritten.append(written);
+        } else if (there.exists) {
+            result.notes.append(u"kept "_s + written.path + u": changed since it was written"_s);
+        }
+    }
+    return playlistsWritten;
+}
 
 } // namespace
 
@@ -246,9 +356,6 @@ DeviceCopy::Result DeviceCopy::run(const QList<Playlist> &playlists)
     QHash<QString, qsizetype> ownFile; // path -> index in manifest.files
     for (qsizetype i = 0; i < manifest.files.size(); ++i)
         ownFile.insert(manifest.files[i].path, i);
-    QHash<QString, Written> ownPlaylist;
-    for (const Written &written : manifest.playlists)
-        ownPlaylist.insert(written.path, written);
 
     // The plan: each source once, at a name of its own. A file that is not the copier's and not this source's
     // copy keeps its name; the song takes the next one.
@@ -256,7 +363,7 @@ DeviceCopy::Result DeviceCopy::run(const QList<Playlist> &playlists)
     QList<Planned> planned;
     QHash<QString, qsizetype> bySource;
     QHash<const Song *, QString> copiedPathOf;
-    QList<QString> musicFolders;
+    QStringList musicFolders;
     for (const QString &folder : m_options.musicFolders)
         musicFolders.append(QDir::cleanPath(folder));
     std::sort(musicFolders.begin(), musicFolders.end(),
@@ -269,22 +376,7 @@ DeviceCopy::Result DeviceCopy::run(const QList<Playlist> &playlists)
             auto known = bySource.constFind(source);
             if (known == bySource.constEnd()) {
                 Planned plan { source, QString(), statOf(source) };
-                QStringList components;
-                if (m_options.keepLayout) {
-                    for (const QString &folder : musicFolders) {
-                        if (source.startsWith(folder + u'/')) {
-                            for (const QString &part : source.mid(folder.size() + 1).split(u'/', Qt::SkipEmptyParts))
-                                components.append(DeviceNames::safeComponent(part));
-                            break;
-                        }
-                    }
-                }
-                if (components.isEmpty()) {
-                    components
-                        = DeviceNames::layout({ QString(), song->getArtist(), song->getAlbum(), song->getName(),
-                                                  song->getTrackNumber(), song->getDiscNumber(), song->getDiscCount() },
-                            extensionOf(source));
-                }
+                const QStringList components = placeOf(*song, source, musicFolders, m_options.keepLayout);
                 // A file of the copier's may be replaced, unless it was changed since.
                 plan.path = names.claim(components, [&](const QString &path) {
                     const Stat there = statOf(dir + u'/' + path);
@@ -433,82 +525,8 @@ DeviceCopy::Result DeviceCopy::run(const QList<Playlist> &playlists)
         return result;
     }
 
-    // The playlists, flat in the folder, each entry relative to it.
-    PlayerPlaylistOptions options = m_options.playlist;
-    options.mappings.clear();
-    options.pathForm = PlayerPlaylistOptions::PathForm::Relative;
-    options.playlistDir = dir;
-    options.separator = PlayerPlaylistOptions::Separator::Slash;
-    options.includeStreams = false;
-    options.fileUrlsForUrlCharacters = false;
-    struct CopiedFinder : SongFinder
-    {
-        const QHash<const Song *, QString> *paths;
-        FoundSong find(const Song &song) const override
-        {
-            const QString path = paths->value(&song);
-            if (path.isEmpty())
-                return { isStream(song.getLocation()) ? FoundSong::Rung::Stream : FoundSong::Rung::None, {}, {} };
-            return { FoundSong::Rung::Tags, path, {} };
-        }
-    } finder;
-    finder.paths = &copiedPathOf;
-    QList<Written> playlistsWritten;
-    for (const Playlist &playlist : playlists) {
-        PlayerPlaylistReport report;
-        const QByteArray bytes
-            = kwStringMethods::convertToUTF8(PlayerPlaylist::makeText(playlist, options, &report, &finder));
-        const QStringList components { DeviceNames::safeComponent(playlist.getName(), u"m3u8"_s, u"Playlist"_s) };
-        const QString path = names.claim(components, [&](const QString &candidate) {
-            const Stat now = statOf(dir + u'/' + candidate);
-            if (!now.exists || (ownPlaylist.contains(candidate) && stillAsWritten(now, ownPlaylist[candidate])))
-                return true;
-            QFile there(dir + u'/' + candidate);
-            return there.open(QIODevice::ReadOnly) && there.readAll() == bytes;
-        });
-        const QString target = dir + u'/' + path;
-        QFile there(target);
-        const bool same = there.open(QIODevice::ReadOnly) && there.readAll() == bytes;
-        there.close();
-        if (!same) {
-            if (!FileManager::writeToFileAtomically(bytes, target)) {
-                result.error = u"cannot write "_s + target;
-                break;
-            }
-            ++result.playlistsWritten;
-        }
-        const Stat now = statOf(target);
-        playlistsWritten.append({ path, now.size, now.mtimeMs, QString() });
-        if (report.written < report.songs) {
-            // Told as any player playlist tells its skips: a song the copier has no file for is one without a
-            // file, whatever way of finding it failed.
-            report.skippedWithoutFile += report.foundBy[int(FoundSong::Rung::None)];
-            report.usedFinder = false;
-            result.notes.append(report.summary());
-        }
-    }
-    // Playlists of an earlier choice go, while as the copier wrote them; one the user edited stays.
-    QSet<QString> nowWritten;
-    for (const Written &written : std::as_const(playlistsWritten))
-        nowWritten.insert(written.path);
-    for (const Written &written : std::as_const(manifest.playlists)) {
-        if (nowWritten.contains(written.path))
-            continue;
-        if (!result.error.isEmpty()) {
-            playlistsWritten.append(written);
-            continue;
-        }
-        const Stat there = statOf(dir + u'/' + written.path);
-        if (stillAsWritten(there, written)) {
-            if (QFile::remove(dir + u'/' + written.path))
-                ++result.removed;
-            else
-                playlistsWritten.append(written);
-        } else if (there.exists) {
-            result.notes.append(u"kept "_s + written.path + u": changed since it was written"_s);
-        }
-    }
-    manifest.playlists = playlistsWritten;
+    manifest.playlists
+        = writePlaylists(playlists, m_options.playlist, dir, copiedPathOf, names, manifest.playlists, result);
     if (!writeManifest(manifestPath, manifest) && result.error.isEmpty())
         result.error = u"cannot write "_s + manifestPath;
     result.ok = result.error.isEmpty();
