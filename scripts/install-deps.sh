@@ -18,6 +18,10 @@ if [[ "${1:-build}" == test ]]; then
     packages+=(vlc-bin ffmpeg)
     # The modern pages' audit: tidy checks their HTML, Node runs axe-core in Chromium (tests/a11y).
     packages+=(tidy nodejs npm)
+    # --copy-to's test makes a FAT32 image with mkfs.vfat,
+    packages+=(dosfstools)
+    # and writes and reads it with mcopy where no loop device can be had.
+    packages+=(mtools)
 fi
 
 missing=()

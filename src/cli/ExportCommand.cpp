@@ -1,6 +1,7 @@
 #include "ExportCommand.h"
 
 #include "CliInteraction.h"
+#include "CopyCommand.h"
 #include "core/export/PlayerPlaylistSettings.h"
 #include "core/flow/ExportFlow.h"
 #include "core/flow/ExportFormat.h"
@@ -707,11 +708,18 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
         u"playlist-dir"_s, u"m3u8: the folder relative paths start from."_s, u"DIR"_s);
     const QCommandLineOption musicDirOption(u"music-dir"_s,
         u"m3u8: look for the songs' files in the folder DIR (indexed by their tags); repeatable."_s, u"DIR"_s);
+    const QCommandLineOption copyToOption(u"copy-to"_s,
+        u"With --all, or --playlist and --playlist-id (each repeatable here): copy the songs' files into DIR, "
+        "laid out Artist/Album/NN Title, with each playlist beside them (a stick or a phone; names safe for "
+        "FAT32)."_s,
+        u"DIR"_s);
+    const QCommandLineOption keepLayoutOption(
+        u"keep-layout"_s, u"With --copy-to: keep each file's path below its music folder."_s);
     const QCommandLineOption reportOption(
         u"report"_s, u"m3u8: write how each song was found to FILE, as JSON."_s, u"FILE"_s);
     parser.addOptions({ libraryOption, listOption, jsonOption, playlistOption, playlistIdOption, allOption, flatOption,
         formatOption, outputOption, outputDirOption, albumOption, pageStyleOption, settingsOption, setOption, mapOption,
-        playlistDirOption, musicDirOption, reportOption });
+        playlistDirOption, musicDirOption, reportOption, copyToOption, keepLayoutOption });
     for (const ChoiceOption &choice : choiceOptions)
         parser.addOption(QCommandLineOption(QString::fromLatin1(choice.name), QString::fromLatin1(choice.description),
             QString::fromLatin1(choice.valueName)));
@@ -739,7 +747,9 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
     const bool byId = parser.isSet(playlistIdOption);
     const bool one = parser.isSet(playlistOption) || byId;
     const bool all = parser.isSet(allOption);
-    if (int(list) + int(parser.isSet(playlistOption)) + int(byId) + int(all) != 1) {
+    // With --copy-to, names and persistent IDs together choose the playlists.
+    const int chosenKinds = parser.isSet(copyToOption) ? int(one) : int(parser.isSet(playlistOption)) + int(byId);
+    if (int(list) + chosenKinds + int(all) != 1) {
         printError(u"give exactly one of --list, --playlist NAME, --playlist-id ID or --all (see --help)"_s);
         return Usage;
     }
@@ -747,11 +757,25 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
         printError(u"--json goes with --list"_s);
         return Usage;
     }
+    if (parser.isSet(keepLayoutOption) && !parser.isSet(copyToOption)) {
+        printError(u"--keep-layout goes with --copy-to"_s);
+        return Usage;
+    }
+    if (parser.isSet(copyToOption)) {
+        if (list || parser.isSet(outputOption) || parser.isSet(outputDirOption) || parser.isSet(formatOption)) {
+            printError(u"--copy-to goes with --all or --playlist, without --output, --output-dir or --format"_s);
+            return Usage;
+        }
+        options.copyTo = parser.value(copyToOption);
+        options.keepLayout = parser.isSet(keepLayoutOption);
+        options.copyNames = parser.values(playlistOption);
+        options.copyIds = parser.values(playlistIdOption);
+    }
     options.json = parser.isSet(jsonOption);
     options.command = list ? ExportOptions::Command::List
         : one              ? ExportOptions::Command::Playlist
                            : ExportOptions::Command::All;
-    if (!list) {
+    if (!list && !options.copyTo) {
         if (!parseFormats(parser.value(formatOption), all, options))
             return Usage;
         if (one && !parser.isSet(outputOption)) {
@@ -857,6 +881,11 @@ int run(const ExportOptions &options)
         [](const ExportFormat *format) { return format->id != ExportFormat::Id::DelimitedText; });
     if (writesPaths && !settings.musicFolders.isEmpty() && !prepareMusicFolders(settings))
         return Failure;
+    if (options.copyTo) {
+        if (!settings.musicFolders.isEmpty() && !prepareMusicFolders(settings))
+            return Failure;
+        return done(options, CopyCommand::run(library, options, settings));
+    }
     if (!options.reportFile.isEmpty())
         settings.findingLog = std::make_shared<FindingLog>();
     QList<FormatRun> runs = formatRuns(options, runValues);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 #include <utility>
@@ -26,6 +27,11 @@ struct ExportOptions
     bool flat = false; // All: every playlist straight in the folder, folder playlists as files of their own
     bool albumBased = false; // --album-based; the stored setting can turn it on too
     QString reportFile; // --report: where the JSON of how each song was found goes; empty for none
+    std::optional<QString> copyTo; // --copy-to: the music and playlists copied into this folder instead
+    bool keepLayout = false; // --keep-layout, with copyTo
+    // With copyTo, --playlist and --playlist-id may be given more than once: every one named, in that order.
+    QStringList copyNames;
+    QStringList copyIds;
     QList<std::pair<QString, QVariant>> overrides; // --set in the order given, each value of its key's kind
     // The process ends as soon as the command is done (the program's own run, not a caller that goes on):
     // its files are written and closed, and what it built is left to the system instead of being freed piece

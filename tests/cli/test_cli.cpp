@@ -1055,3 +1055,41 @@ TEST(Cli, AllWritesFormatsSideBySideAndAModernSite)
     EXPECT_EQ(filesIn(classic), "Trips 2.m3u|Trips 2/Trips 2.html|Trips/Inner/Road.m3u|Trips/Inner/Road/Road.html");
     EXPECT_TRUE(readFileBytes(classic + u"/Trips/Inner/Road/Road.html"_s).startsWith("<!DOCTYPE HTML PUBLIC"));
 }
+
+TEST(Cli, CopyToIsCheckedAndTakesSeveralPlaylists)
+{
+    CoreEnvironment env;
+    const QString dir = env.path(u"stick"_s);
+    const struct
+    {
+        const char *what;
+        QStringList arguments;
+        int status;
+        const char *stderrHas;
+    } cases[] = {
+        { "with --list", { u"--list"_s, u"--copy-to"_s, dir }, 2, "--copy-to goes with" },
+        { "with --output-dir", { u"--all"_s, u"--copy-to"_s, dir, u"--output-dir"_s, dir }, 2, "--copy-to goes with" },
+        { "with --format", { u"--all"_s, u"--copy-to"_s, dir, u"--format"_s, u"m3u"_s }, 2, "--copy-to goes with" },
+        { "nothing chosen", { u"--copy-to"_s, dir }, 2, "exactly one of" },
+        { "all and one", { u"--all"_s, u"--playlist"_s, u"90s"_s, u"--copy-to"_s, dir }, 2, "exactly one of" },
+        { "layout alone", { u"--all"_s, u"--keep-layout"_s, u"--output-dir"_s, dir }, 2, "--keep-layout goes with" },
+        { "unknown playlist", { u"--playlist"_s, u"90s"_s, u"--playlist"_s, u"nope"_s, u"--copy-to"_s, dir }, 1,
+            "no playlist named \"nope\"" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = runExporter(env, QStringList { u"--library"_s, sample } + c.arguments);
+        EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.stderrHas)) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir + u"/90s.m3u8"_s));
+
+    // Names and persistent IDs together; the sample's files are not on this machine, so every song is left out.
+    const Result r = runExporter(env,
+        { u"--library"_s, sample, u"--playlist"_s, u"90s"_s, u"--playlist-id"_s, u"00009A0B00000004"_s, u"--copy-to"_s,
+            dir });
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith("copied 0 files (0.0 MB), 0 already there, removed 0\n")) << r.err.toStdString();
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+        QStringList({ u".setlistry-copy.json"_s, u"90s.m3u8"_s, u"Tango Night.m3u8"_s }));
+}
