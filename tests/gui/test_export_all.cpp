@@ -159,7 +159,8 @@ TEST_F(ExportAllWindowTest, PlaylistsAreChosenByTheirPersistentIdsAndMarkedInThe
 
     select(u"Café del Mar"_s);
     EXPECT_TRUE(chosen->isChecked());
-    chosen->click();
+    // The box's caption takes the click too.
+    QTest::mouseClick(find<QLabel>("playlistChosenCaption"), Qt::LeftButton);
     EXPECT_EQ(m_controller->chosenPlaylists(), QSet<QString> { u"AAAA000000000003"_s });
 
     // Without a persistent ID a playlist cannot be told apart from one run to the next.
