@@ -40,9 +40,11 @@ struct Row
 };
 
 // The playlist pop-up's items hold the playlist's index in the library as their data, its title (without the
-// indentation the item shows) in this role, and the number of its entries in the next.
+// indentation the item shows) in this role, the number of its entries in the next, and its persistent ID (empty
+// for one without) in the one after.
 constexpr int playlistTitleRole = Qt::UserRole + 1;
 constexpr int playlistEntriesRole = Qt::UserRole + 2;
+constexpr int playlistIdRole = Qt::UserRole + 3;
 
 // Shows the setting of `row` as the standard store holds it.
 void load(const Row &row);

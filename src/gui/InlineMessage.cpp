@@ -63,13 +63,23 @@ InlineMessage::InlineMessage(QWidget *parent)
 
 void InlineMessage::showError(const QString &text, const QList<QAction *> &actions)
 {
+    showMessage(QColor(0xda, 0x44, 0x53), QStyle::SP_MessageBoxCritical, text, actions);
+}
+
+void InlineMessage::showInformation(const QString &text, const QList<QAction *> &actions)
+{
+    showMessage(QColor(0x3d, 0xae, 0xe9), QStyle::SP_MessageBoxInformation, text, actions);
+}
+
+void InlineMessage::showMessage(
+    const QColor &tint, QStyle::StandardPixmap icon, const QString &text, const QList<QAction *> &actions)
+{
     // The colours of the palette in use, tinted: a dark palette gets a dark bar, and the text stays readable.
     const QColor base = palette().color(QPalette::Window);
-    const QColor error(0xda, 0x44, 0x53);
     m_frame->setStyleSheet(u"#inlineMessageFrame { background: %1; border: 1px solid %2; border-radius: 4px; }"_s.arg(
-        blend(base, error, 0.2).name(), error.name()));
+        blend(base, tint, 0.2).name(), tint.name()));
     const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
-    m_icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(iconSize, iconSize));
+    m_icon->setPixmap(style()->standardIcon(icon).pixmap(iconSize, iconSize));
     m_text->setText(text);
 
     qDeleteAll(m_buttons);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStyle>
 #include <QWidget>
 
 class QAction;
@@ -21,12 +22,17 @@ public:
     // Shows `text` (plain text, wrapped) with a button for each of `actions`; an action with a menu becomes a
     // button that opens it.
     void showError(const QString &text, const QList<QAction *> &actions);
+    // The same for news that is no failure (the library changed on disk), in the colours of information.
+    void showInformation(const QString &text, const QList<QAction *> &actions);
     QString text() const;
     // The buttons shown for the actions, and the actions, in their order.
     QList<QToolButton *> actionButtons() const { return m_buttons; }
     QList<QAction *> actions() const { return m_actions; }
 
 private:
+    void showMessage(
+        const QColor &tint, QStyle::StandardPixmap icon, const QString &text, const QList<QAction *> &actions);
+
     QWidget *m_frame;
     QLabel *m_icon;
     QLabel *m_text;

@@ -2,6 +2,7 @@
 
 #include "DelimitedTextTab.h"
 #include "EmptyLibraryPage.h"
+#include "ExportAllDialog.h"
 #include "ExportJob.h"
 #include "FieldSelectionSheet.h"
 #include "HTMLTab.h"
@@ -9,10 +10,13 @@
 #include "InlineMessage.h"
 #include "MainStatusBar.h"
 #include "PlayerPlaylistTab.h"
+#include "PlaylistFilter.h"
 #include "PrefsPanel.h"
 #include "core/flow/ExportFlow.h"
 #include "core/flow/ExportFormat.h"
 #include "core/flow/LibraryLocation.h"
+#include "core/flow/LibraryWatcher.h"
+#include "core/flow/MusicFolders.h"
 #include "core/flow/StatusTexts.h"
 #include "core/library/XMLAccessor.h"
 #include "core/platform/FileManager.h"
@@ -21,6 +25,7 @@
 #include "core/platform/UserDefaults.h"
 #include "core/platform/UserInteraction.h"
 #include "core/settings/Preferences.h"
+#include "core/settings/SettingsValues.h"
 #include "ui_SLController.h"
 
 #include <QApplication>
@@ -31,6 +36,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,9 +51,11 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using ControlBindings::playlistEntriesRole;
+using ControlBindings::playlistIdRole;
 using ControlBindings::playlistTitleRole;
 
 namespace {
@@ -110,6 +118,17 @@ SLController::SLController(QWidget *parent, const QString &libraryPath)
     connect(ui->playlistPopUp, &QComboBox::currentIndexChanged, this, &SLController::readSelectedPlaylist);
     connect(ui->mainTabView, &QTabWidget::currentChanged, this, &SLController::updateExportButton);
     setUpLibraryControls();
+    // The watcher speaks on its own thread (this one, as it stands); the window hears it from its event loop.
+    m_watcher = new LibraryWatcher(this);
+    m_watcher->setOnChanged([self = QPointer<SLController>(this)] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self] {
+                if (self)
+                    self->libraryChangedOnDisk();
+            },
+            Qt::QueuedConnection);
+    });
     m_status = new MainStatusBar(statusBar());
     updateExportButton();
 
@@ -187,6 +206,62 @@ void SLController::setUpLibraryControls()
     ui->fileMenu->insertAction(ui->exportAction, m_openAction);
     ui->fileMenu->insertMenu(ui->exportAction, m_recentMenu);
     ui->fileMenu->insertSeparator(ui->exportAction);
+    m_exportAllAction = new QAction(tr("Export &All…"), this);
+    m_exportAllAction->setObjectName(u"exportAllAction"_s);
+    m_exportAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    connect(m_exportAllAction, &QAction::triggered, this, &SLController::showExportAll);
+    m_syncAction = new QAction(tr("&Sync"), this);
+    m_syncAction->setObjectName(u"syncAction"_s);
+    m_syncAction->setStatusTip(tr("Export all playlists again, as the last Export All did"));
+    connect(m_syncAction, &QAction::triggered, this, &SLController::sync);
+    const QList<QAction *> fileItems = ui->fileMenu->actions();
+    QAction *const afterExport = fileItems.value(fileItems.indexOf(ui->exportAction) + 1);
+    ui->fileMenu->insertAction(afterExport, m_exportAllAction);
+    ui->fileMenu->insertAction(afterExport, m_syncAction);
+    // The bar's way out when the library changed on disk; unlike File › Reload Library it keeps the playlist.
+    m_reloadChangedAction = new QAction(tr("&Reload"), this);
+    m_reloadChangedAction->setObjectName(u"reloadChangedAction"_s);
+    m_reloadChangedAction->setToolTip(tr("Read the library again"));
+    connect(m_reloadChangedAction, &QAction::triggered, this, &SLController::reloadChangedLibrary);
+
+    // Above the selector, in its column: a library of hundreds of playlists is searched rather than scrolled.
+    // The window's controls have taken every letter but this one.
+    auto *filterLabel = new QLabel(tr("Show &just:"), this);
+    filterLabel->setObjectName(u"playlistFilterLabel"_s);
+    m_filterField = new QLineEdit(this);
+    m_filterField->setObjectName(u"playlistFilterField"_s);
+    m_filterField->setPlaceholderText(tr("Part of a playlist's name"));
+    m_filterField->setAccessibleName(tr("Filter playlists"));
+    m_filterField->setToolTip(tr("Offers only the playlists whose names hold this text; Escape offers all again"));
+    m_filterField->setClearButtonEnabled(true);
+    filterLabel->setBuddy(m_filterField);
+    const int labelWidth = std::max(filterLabel->sizeHint().width(), ui->playlistLabel->sizeHint().width());
+    filterLabel->setMinimumWidth(labelWidth);
+    ui->playlistLabel->setMinimumWidth(labelWidth);
+    m_filterField->setFixedWidth(ui->playlistPopUp->sizeHint().width());
+    auto *filterRow = new QHBoxLayout;
+    filterRow->setSpacing(ui->playlistRow->spacing());
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(m_filterField);
+    filterRow->addStretch();
+    ui->mainLayout->insertLayout(ui->mainLayout->indexOf(ui->playlistRow), filterRow);
+    connect(m_filterField, &QLineEdit::textChanged, this, &SLController::filterPlaylists);
+
+    // No letter is left for it: the box itself is named, and its caption beside it takes a click as well.
+    m_chosenButton = new QCheckBox(this);
+    m_chosenButton->setObjectName(u"playlistChosenButton"_s);
+    m_chosenButton->setAccessibleName(tr("Chosen for Export All"));
+    auto *chosenCaption = new QLabel(tr("Chosen for Export All"), this);
+    chosenCaption->setObjectName(u"playlistChosenCaption"_s);
+    chosenCaption->installEventFilter(this);
+    m_chosenCaption = chosenCaption;
+    const int chosenAt = ui->playlistRow->indexOf(ui->playlistPopUp) + 1;
+    ui->playlistRow->insertWidget(chosenAt, m_chosenButton);
+    ui->playlistRow->insertWidget(chosenAt + 1, chosenCaption);
+    connect(m_chosenButton, &QCheckBox::clicked, this, &SLController::setSelectedPlaylistChosen);
+    QWidget::setTabOrder(m_filterField, ui->playlistPopUp);
+    QWidget::setTabOrder(ui->playlistPopUp, m_chosenButton);
+    QWidget::setTabOrder(m_chosenButton, ui->mainTabView);
 
     // The window's content: the controls, or while there is no library the way to one; above either the bar
     // that says what became of a library that could not be opened.
@@ -219,7 +294,8 @@ void SLController::setUpLibraryControls()
     m_summaryLabel->setEnabled(false); // the dimmed look of a caption
     // Under the selector it speaks of, not under its label. An indent: a frame drops contents margins wider than
     // itself when it is polished, and a long label's are.
-    m_summaryLabel->setIndent(ui->playlistLabel->sizeHint().width() + ui->playlistRow->spacing());
+    m_summaryLabel->setIndent(std::max(ui->playlistLabel->sizeHint().width(), ui->playlistLabel->minimumWidth())
+        + ui->playlistRow->spacing());
     ui->mainLayout->insertWidget(ui->mainLayout->indexOf(ui->playlistRow) + 1, m_summaryLabel);
     setAcceptDrops(true);
 }
@@ -249,6 +325,8 @@ void SLController::setUpControls()
             m_choices.addField(m_choices.getExportOptions().indexOf(key));
     }
     m_sheet->setUpButtonImages();
+    const QStringList chosen = store().stringListForKey(QString(Preferences::prExportAllPlaylists));
+    m_chosen = QSet<QString>(chosen.cbegin(), chosen.cend());
     // Filled before the controls are loaded, so that the stored playlist can be selected in it; read once.
     fillPlaylistPopUp();
     {
@@ -305,6 +383,9 @@ void SLController::updateActions()
     ui->exportButton->setEnabled(!m_busy && hasPlaylists);
     ui->exportAction->setEnabled(!m_busy && hasPlaylists);
     ui->reloadAction->setEnabled(!m_busy && m_library && !m_library->dataFilePath().isEmpty());
+    m_reloadChangedAction->setEnabled(ui->reloadAction->isEnabled());
+    m_exportAllAction->setEnabled(!m_busy && hasPlaylists);
+    m_syncAction->setEnabled(!m_busy && hasPlaylists && hasLastExportAll());
     m_openAction->setEnabled(!m_busy);
     m_recentMenu->setEnabled(!m_busy && !m_recentMenu->isEmpty());
 }
@@ -350,11 +431,20 @@ void SLController::libraryLoaded(std::shared_ptr<XMLAccessor> read, const QStrin
             m_message->hide();
         m_worker->drop(std::exchange(m_library, std::move(read)));
         ui->ppTab->setLibraryMusicFolder(m_library->musicFolder());
+        if (readable)
+            m_watcher->setFile(m_library->dataFilePath());
         fillPlaylistPopUp();
         if (atStart) {
             const QSignalBlocker quiet(ui->playlistPopUp);
             ControlBindings::load(
                 { ui->playlistPopUp, Preferences::prLastPlaylist, ControlBindings::Binding::PlaylistPopUp });
+        }
+        if (const std::optional<QString> id = std::exchange(m_reselectId, std::nullopt)) {
+            const QSignalBlocker quiet(ui->playlistPopUp);
+            const int at = ui->playlistPopUp->findData(*id, playlistIdRole);
+            if (at >= 0)
+                ui->playlistPopUp->setCurrentIndex(at);
+            PlaylistFilter::apply(ui->playlistPopUp, m_filterField->text());
         }
         readSelectedPlaylist();
     } else {
@@ -443,7 +533,13 @@ void SLController::fillPlaylistPopUp()
             popUp->addItem(ExportFlow::playlistItemText(item), QVariant::fromValue(item.index));
             const int at = popUp->count() - 1;
             popUp->setItemData(at, item.title, playlistTitleRole);
-            popUp->setItemData(at, summaries.at(item.index).items, playlistEntriesRole);
+            const XMLAccessor::PlaylistSummary &summary = summaries.at(item.index);
+            popUp->setItemData(at, summary.items, playlistEntriesRole);
+            const QString id = summary.persistentId.value_or(QString());
+            popUp->setItemData(at, id, playlistIdRole);
+            // The list shows which playlists Export All may be limited to.
+            if (!id.isEmpty())
+                popUp->setItemData(at, m_chosen.contains(id) ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
             if (item.folder) {
                 popUp->setItemIcon(at, folderIcon);
                 QFont bold = popUp->font();
@@ -453,6 +549,7 @@ void SLController::fillPlaylistPopUp()
         }
         if (popUp->count() > 0)
             popUp->setCurrentIndex(0);
+        PlaylistFilter::apply(popUp, m_filterField->text());
     }
     showLibraryState();
 }
@@ -510,6 +607,7 @@ void SLController::readSelectedPlaylist()
     const QVariant index = ui->playlistPopUp->currentData();
     m_selected.select(m_library, index.isValid() ? std::optional(index.value<qsizetype>()) : std::nullopt,
         ui->playlistPopUp->currentData(playlistEntriesRole).toLongLong(), [this] { showSelectedPlaylist(); });
+    updateChosenButton();
     showSelectedPlaylist();
 }
 
@@ -675,6 +773,16 @@ void SLController::updateExportButton()
 
 bool SLController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_chosenCaption && event->type() == QEvent::MouseButtonRelease && m_chosenButton->isEnabled()) {
+        m_chosenButton->click();
+        return true;
+    }
+    // Escape offers every playlist again; with nothing typed it goes on to whatever else takes it.
+    if (watched == m_filterField && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !m_filterField->text().isEmpty()) {
+        m_filterField->clear();
+        return true;
+    }
     // Not accepting the override lets the shortcut through to the Export action.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -705,4 +813,191 @@ void SLController::showHelp()
     // Without a library the tabs are not shown: the guide's first steps are what helps then.
     const bool controlsShown = m_pages->currentIndex() == 1;
     m_help->showPage(controlsShown ? helpPageForTab(ui->mainTabView->currentIndex()) : u"index.html"_s);
+}
+
+void SLController::filterPlaylists(const QString &filter)
+{
+    const int shown = PlaylistFilter::apply(ui->playlistPopUp, filter);
+    // What a sighted user sees in the list at a glance.
+    m_filterField->setAccessibleDescription(
+        filter.isEmpty() ? QString() : tr("%1 of %2 playlists offered").arg(shown).arg(ui->playlistPopUp->count()));
+}
+
+void SLController::updateChosenButton()
+{
+    const QString id = ui->playlistPopUp->currentData(playlistIdRole).toString();
+    m_chosenButton->setEnabled(!id.isEmpty());
+    m_chosenCaption->setEnabled(!id.isEmpty());
+    m_chosenButton->setChecked(!id.isEmpty() && m_chosen.contains(id));
+    m_chosenButton->setToolTip(
+        tr("Export All can be limited to the chosen playlists (%1 chosen)").arg(m_chosen.size()));
+}
+
+void SLController::setSelectedPlaylistChosen(bool chosen)
+{
+    const int at = ui->playlistPopUp->currentIndex();
+    const QString id = ui->playlistPopUp->itemData(at, playlistIdRole).toString();
+    if (at < 0 || id.isEmpty())
+        return;
+    if (chosen)
+        m_chosen.insert(id);
+    else
+        m_chosen.remove(id);
+    ui->playlistPopUp->setItemData(at, chosen ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    updateChosenButton();
+}
+
+bool SLController::hasLastExportAll() const
+{
+    return !store().stringForKey(QString(Preferences::prExportAllFolder)).isEmpty()
+        && ExportFormat::forCommandLineName(store().stringForKey(QString(Preferences::prExportAllFormat)));
+}
+
+void SLController::showExportAll()
+{
+    if (m_busy || ui->playlistPopUp->count() == 0)
+        return;
+    if (!m_exportAllDialog) {
+        m_exportAllDialog = new ExportAllDialog(this);
+        connect(m_exportAllDialog, &QDialog::accepted, this, &SLController::exportAllAccepted);
+    }
+    ExportAllDialog::Choice choice;
+    choice.folder = store().stringForKey(QString(Preferences::prExportAllFolder));
+    choice.format = store().stringForKey(QString(Preferences::prExportAllFormat));
+    // A first Export All proposes the format of the tab shown.
+    if (choice.format.isEmpty()) {
+        if (const ExportFormat *format = ExportFormat::forTab(ui->mainTabView->currentIndex()))
+            choice.format = format->commandLineName;
+    }
+    choice.onlyChosen = !store().stringListForKey(QString(Preferences::prExportAllPlaylists)).isEmpty();
+    m_exportAllDialog->setChoice(choice, m_chosen.size());
+    m_exportAllDialog->open();
+}
+
+void SLController::exportAllAccepted()
+{
+    if (m_busy || !m_library)
+        return;
+    const ExportAllDialog::Choice choice = m_exportAllDialog->choice();
+    // The format's settings as the tabs show them now.
+    saveControlStates();
+    const std::optional<ExportAll::Request> request
+        = ExportAllDialog::makeRequest(choice, m_chosen, SettingsValues(store()), Words(Localization::table()));
+    if (!request) {
+        UserInteraction::current().runCriticalAlert(tr("Export All"),
+            tr("“%1” is not a folder to export into: choose one.").arg(choice.folder),
+            Localization::localizedString("OKButtonText"_L1));
+        return;
+    }
+    QStringList chosen(request->chosen.cbegin(), request->chosen.cend());
+    chosen.sort();
+    UserDefaults::Group group(store());
+    store().setObject(request->outputDir, QString(Preferences::prExportAllFolder));
+    store().setObject(choice.format, QString(Preferences::prExportAllFormat));
+    store().setObject(chosen, QString(Preferences::prExportAllPlaylists));
+    group.commit();
+    runExportAll(*request);
+}
+
+void SLController::sync()
+{
+    if (m_busy || !m_library || !hasLastExportAll())
+        return;
+    saveControlStates();
+    const QStringList chosen = store().stringListForKey(QString(Preferences::prExportAllPlaylists));
+    const ExportAllDialog::Choice choice { store().stringForKey(QString(Preferences::prExportAllFolder)),
+        store().stringForKey(QString(Preferences::prExportAllFormat)), !chosen.isEmpty() };
+    if (const std::optional<ExportAll::Request> request = ExportAllDialog::makeRequest(choice,
+            QSet<QString>(chosen.cbegin(), chosen.cend()), SettingsValues(store()), Words(Localization::table())))
+        runExportAll(*request);
+}
+
+void SLController::runExportAll(const ExportAll::Request &request)
+{
+    if (m_busy || !m_library)
+        return;
+    statusBar()->clearMessage();
+    beginBusy(tr("Exporting all playlists…"));
+    QPointer<SLController> self(this);
+    std::shared_ptr<const XMLAccessor> library = m_library;
+    m_worker->submit(
+        [library, request, self] {
+            ExportAll::Request run = request;
+            // The songs' files are looked for once for every format that writes their paths.
+            std::shared_ptr<const SongFinder> finder;
+            for (ExportAll::FormatRun &formatRun : run.runs) {
+                ExportSettings &settings = formatRun.settings;
+                if (formatRun.format->id == ExportFormat::Id::DelimitedText || settings.musicFolders.isEmpty()
+                    || settings.songFinder)
+                    continue;
+                if (!finder)
+                    finder = MusicFolders::prepareFinder(settings.musicFolders, settings.playerPlaylist).finder;
+                settings.songFinder = finder;
+            }
+            if (!run.dryRun)
+                QDir().mkpath(run.outputDir);
+            ExportAllResult result;
+            result.outcome = ExportAll::run(*library, run, [&result, self](const QString &line) {
+                result.lines.append(line);
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [self, line] {
+                        if (self)
+                            self->statusBar()->showMessage(line);
+                    },
+                    Qt::QueuedConnection);
+            });
+            return result;
+        },
+        [this](const ExportAllResult &result) { exportAllFinished(result); });
+}
+
+void SLController::exportAllFinished(const ExportAllResult &result)
+{
+    const ExportAll::Outcome &outcome = result.outcome;
+    const QString summary = outcome.summary();
+    if (!summary.isEmpty())
+        statusBar()->showMessage(summary);
+    else
+        statusBar()->clearMessage();
+    endBusy();
+    // A playlist that could not be written, or a file the run would not touch, must not go unseen.
+    QStringList told;
+    if (!outcome.ok) {
+        told.append(tr("Not every playlist could be written."));
+        told += result.lines;
+    }
+    if (!outcome.leftAlone.isEmpty()) {
+        QStringList files;
+        for (const QString &file : outcome.leftAlone)
+            files.append(QDir::toNativeSeparators(file));
+        told.append(tr("These files were left alone, as Setlistry did not write them or they were changed "
+                       "since:\n%1")
+                        .arg(files.join(u'\n')));
+    }
+    if (!told.isEmpty()) {
+        UserInteraction::current().runCriticalAlert(
+            tr("Export All"), told.join(u"\n\n"_s), Localization::localizedString("OKButtonText"_L1));
+    }
+}
+
+void SLController::libraryChangedOnDisk()
+{
+    if (!m_library || m_library->dataFilePath().isEmpty())
+        return;
+    m_message->showInformation(tr("The library file changed on disk."), { m_reloadChangedAction });
+}
+
+void SLController::reloadChangedLibrary()
+{
+    if (m_busy)
+        return;
+    const QString id = ui->playlistPopUp->currentData(playlistIdRole).toString();
+    if (!id.isEmpty())
+        m_reselectId = id;
+    m_message->hide();
+    refreshLibrarySelector();
+    // Nothing is read when the file went away meanwhile: the bar says so instead.
+    if (!m_busy)
+        m_reselectId.reset();
 }

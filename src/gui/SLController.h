@@ -2,23 +2,29 @@
 
 #include "ControlBindings.h"
 #include "SelectedPlaylist.h"
+#include "core/flow/ExportAll.h"
 #include "core/flow/ExportFormat.h"
 #include "core/flow/ExportSettings.h"
 #include "core/flow/Worker.h"
 #include "core/settings/ExportChoices.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class EmptyLibraryPage;
+class ExportAllDialog;
 class FieldSelectionSheet;
 class HelpWindow;
 class InlineMessage;
+class LibraryWatcher;
 class MainStatusBar;
 class QAction;
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QStackedWidget;
 class XMLAccessor;
@@ -72,6 +78,28 @@ public:
     void saveExport();
     // Hands the export to the worker; the window is busy until it has been written.
     void savePanelDidEnd(const std::optional<QString> &chosenPath);
+
+    // File › Export All…: the dialog, showing the last Export All's choice; accepting it stores the choice and
+    // runs the export.
+    void showExportAll();
+    // The dialog once it was shown; nullptr before.
+    ExportAllDialog *exportAllDialog() const { return m_exportAllDialog; }
+    // File › Sync: the last Export All again, with its folder, format and playlists as stored; nothing before
+    // there was one.
+    void sync();
+    // Runs `request` on the worker; the window is busy until it has ended. The status bar tells the outcome; an
+    // alert tells a failure and the files left alone.
+    void runExportAll(const ExportAll::Request &request);
+    // The persistent IDs of the playlists chosen for Export All. The choice starts as the last Export All's.
+    const QSet<QString> &chosenPlaylists() const { return m_chosen; }
+    // Chooses the playlist selected, or leaves it out (a playlist without a persistent ID cannot be chosen).
+    void setSelectedPlaylistChosen(bool chosen);
+
+    // The library file changed on disk: the bar says so and offers to read it again. The watcher calls it.
+    void libraryChangedOnDisk();
+    // Reads the library again, keeping the playlist selected where it still exists (by its persistent ID).
+    void reloadChangedLibrary();
+    LibraryWatcher *libraryWatcher() const { return m_watcher; }
 
     void showPrefs();
     // The user guide, at the page of the tab shown.
@@ -153,6 +181,18 @@ private:
     void exportFinished(const ExportTargets &targets, const std::optional<ExportResult> &result);
     void showAbout();
 
+    // What an Export All run gives back: its outcome and the lines it told meanwhile.
+    struct ExportAllResult
+    {
+        ExportAll::Outcome outcome;
+        QStringList lines;
+    };
+    void exportAllAccepted();
+    void exportAllFinished(const ExportAllResult &result);
+    bool hasLastExportAll() const;
+    void filterPlaylists(const QString &filter);
+    void updateChosenButton();
+
     const std::unique_ptr<Ui::SLController> ui;
     // Ended first of all, in the destructor: its last request waited for, no answer reaches what goes next.
     std::unique_ptr<Worker> m_worker;
@@ -169,6 +209,17 @@ private:
     HelpWindow *m_help = nullptr;
     QLabel *m_summaryLabel = nullptr;
     MainStatusBar *m_status = nullptr;
+    QLineEdit *m_filterField = nullptr;
+    QCheckBox *m_chosenButton = nullptr;
+    QLabel *m_chosenCaption = nullptr;
+    QAction *m_exportAllAction = nullptr;
+    QAction *m_syncAction = nullptr;
+    QAction *m_reloadChangedAction = nullptr;
+    ExportAllDialog *m_exportAllDialog = nullptr;
+    LibraryWatcher *m_watcher = nullptr;
+    QSet<QString> m_chosen;
+    // The playlist a reload of the changed library selects again, by its persistent ID.
+    std::optional<QString> m_reselectId;
     bool m_busy = false;
     bool m_libraryPending = false; // the window shows before its library is read
     bool m_closeRequested = false;

@@ -9,8 +9,9 @@
 namespace {
 
 // The forms (by their class name in the .ui file), the classes that call tr(), and main().
-constexpr std::array<std::string_view, 13> ownContexts {
+constexpr std::array<std::string_view, 14> ownContexts {
     "SLController",
+    "ExportAllDialog",
     "HTMLTab",
     "DelimitedTextTab",
     "PlayerPlaylistTab",

@@ -54,6 +54,8 @@ QByteArray libraryXml(const QList<TestTrack> &tracks, const QList<TestPlaylist> 
     xml += "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n";
     for (const TestPlaylist &p : playlists) {
         xml += "\t\t<dict>\n\t\t\t<key>Name</key><string>" + escaped(p.name) + "</string>\n";
+        if (!p.persistentId.isEmpty())
+            xml += "\t\t\t<key>Playlist Persistent ID</key><string>" + escaped(p.persistentId) + "</string>\n";
         xml += "\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n";
         for (const int id : p.trackIds)
             xml += "\t\t\t\t<dict><key>Track ID</key><integer>" + QByteArray::number(id) + "</integer></dict>\n";

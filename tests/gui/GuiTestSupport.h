@@ -32,11 +32,13 @@ struct TestTrack
     int year = 0;
 };
 
-// One playlist of a test library: its name and the ids of its tracks in order.
+// One playlist of a test library: its name, the ids of its tracks in order, and its persistent ID (none when
+// empty).
 struct TestPlaylist
 {
     QString name;
     QList<int> trackIds;
+    QString persistentId = {};
 };
 
 // An iTunes library file holding `tracks` and `playlists`.

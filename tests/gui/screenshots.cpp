@@ -7,6 +7,7 @@
 #include "core/settings/Preferences.h"
 #include "core/settings/ScopedCoreGlobals.h"
 #include "gui/ApplicationTranslators.h"
+#include "gui/ExportAllDialog.h"
 #include "gui/FieldSelectionSheet.h"
 #include "gui/HelpWindow.h"
 #include "gui/PrefsPanel.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -141,6 +143,25 @@ int main(int argc, char *argv[])
         save(controller.helpWindow(), out + u"/guide.png"_s);
         controller.helpWindow()->hide();
         tabs->setCurrentIndex(0);
+
+        // The filter narrowing the playlists, two of them chosen, the list with its marks and Export All.
+        auto *popUp = controller.findChild<QComboBox *>(u"playlistPopUp"_s);
+        for (int row = 1; row < std::min(popUp->count(), 4); row += 2) {
+            popUp->setCurrentIndex(row);
+            controller.setSelectedPlaylistChosen(true);
+        }
+        auto *filter = controller.findChild<QLineEdit *>(u"playlistFilterField"_s);
+        filter->setText(u"o"_s);
+        settle(controller);
+        save(&controller, out + u"/main-filtered.png"_s);
+        popUp->showPopup();
+        save(popUp->view()->window(), out + u"/playlists-filtered.png"_s);
+        popUp->hidePopup();
+        filter->clear();
+        controller.showExportAll();
+        controller.exportAllDialog()->folderField()->setText(home + u"/Published"_s);
+        save(controller.exportAllDialog(), out + u"/export-all.png"_s);
+        controller.exportAllDialog()->reject();
 
         PrefsPanel::sharedInstance().showPanel();
         PrefsPanel::sharedInstance().musicPathField()->setText(home + u"/Music"_s);

@@ -2,6 +2,7 @@
 // window, and every option says in a tool tip what it does.
 #include "GuiTestSupport.h"
 #include "gui/ColorWell.h"
+#include "gui/ExportAllDialog.h"
 #include "gui/FieldSelectionSheet.h"
 #include "gui/HelpWindow.h"
 #include "gui/PrefsPanel.h"
@@ -57,12 +58,14 @@ class AccessibilityTest : public GuiTest
 {
 protected:
     // Every window of the application, each with every widget made: the main window, the field sheet, the
-    // preferences and the guide.
+    // preferences, the guide and the Export All dialog.
     QList<QWidget *> windows()
     {
         find<QAction>("helpAction")->trigger();
         PrefsPanel::sharedInstance().showPanel();
-        return { m_controller.get(), sheet(), PrefsPanel::sharedInstance().window(), m_controller->helpWindow() };
+        m_controller->showExportAll();
+        return { m_controller.get(), sheet(), PrefsPanel::sharedInstance().window(), m_controller->helpWindow(),
+            m_controller->exportAllDialog() };
     }
 };
 

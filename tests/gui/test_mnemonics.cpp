@@ -4,6 +4,7 @@
 // So in every language the application has a table for. And Tab steps through the controls of the tab shown
 // in the order of its form, between the playlist selector and Export.
 #include "GuiTestSupport.h"
+#include "gui/ExportAllDialog.h"
 #include "gui/FieldSelectionSheet.h"
 #include "gui/PrefsPanel.h"
 
@@ -161,9 +162,13 @@ TEST_P(MnemonicsTest, EveryWindowGivesEachLetterToOneControl)
     expectUniqueMnemonics(sheet(), menuTitles);
     PrefsPanel::sharedInstance().showPanel();
     expectUniqueMnemonics(PrefsPanel::sharedInstance().window(), menuTitles);
+    m_controller->showExportAll();
+    ASSERT_NE(m_controller->exportAllDialog(), nullptr);
+    expectUniqueMnemonics(m_controller->exportAllDialog(), menuTitles);
 
     // Every control the user reaches by a label or its own text has a letter.
-    const QWidget *windows[] = { m_controller.get(), sheet(), PrefsPanel::sharedInstance().window() };
+    const QWidget *windows[]
+        = { m_controller.get(), sheet(), PrefsPanel::sharedInstance().window(), m_controller->exportAllDialog() };
     for (const QWidget *window : windows) {
         for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
             // A button box's standard buttons carry the platform's texts (with or without a letter); Return
@@ -233,8 +238,8 @@ TEST_F(TabOrderTest, TabGoesFromTheSelectorThroughTheTabShownToExport)
     m_controller->show();
     for (int tab = 0; tab < 5; ++tab) {
         SCOPED_TRACE(tab);
-        const QStringList expected
-            = QStringList { u"playlistPopUp"_s, u"mainTabView"_s } + pages[tab] + QStringList { u"exportButton"_s };
+        const QStringList expected = QStringList { u"playlistPopUp"_s, u"playlistChosenButton"_s, u"mainTabView"_s }
+            + pages[tab] + QStringList { u"exportButton"_s, u"playlistFilterField"_s };
         EXPECT_EQ(tabChain(*m_controller, tab), expected);
     }
 }

@@ -71,12 +71,18 @@ inline constexpr QLatin1StringView prWindowGeometry { "WindowGeometry" };
 inline constexpr QLatin1StringView prLastTab { "LastTab" };
 inline constexpr QLatin1StringView prLastPlaylist { "LastPlaylist" };
 
-// The 37 keys in declaration order.
-const std::array<Key, 40> &keys();
+// The window's last Export All, which Sync repeats: the folder, the format by the word the command line takes
+// for it, and the persistent IDs of the playlists it was limited to (empty: every one).
+inline constexpr QLatin1StringView prExportAllFolder { "ExportAllFolder" };
+inline constexpr QLatin1StringView prExportAllFormat { "ExportAllFormat" };
+inline constexpr QLatin1StringView prExportAllPlaylists { "ExportAllPlaylists" };
+
+// The keys in declaration order.
+const std::array<Key, 43> &keys();
 const Key *findKey(QLatin1StringView storedKey);
 const Key *findKey(const QString &storedKey);
 
-// Registers the 36 defaults with `store`. Both front ends call it once at start, before anything reads a
+// Registers the defaults with `store`. Both front ends call it once at start, before anything reads a
 // setting.
 void registerDefaults(UserDefaults &store);
 
