@@ -2,6 +2,7 @@
 
 #include "CliInteraction.h"
 #include "CopyCommand.h"
+#include "WatchCommand.h"
 #include "core/export/PlayerPlaylistSettings.h"
 #include "core/flow/ExportFlow.h"
 #include "core/flow/ExportFormat.h"
@@ -649,6 +650,26 @@ static bool parseFormats(const QString &text, bool all, ExportOptions &options)
     return true;
 }
 
+// --watch and its --settle. False after a usage error, which has been printed.
+static bool parseWatch(const QCommandLineParser &parser, bool all, ExportOptions &options)
+{
+    options.watch = parser.isSet(u"watch"_s);
+    if (options.watch && !all) {
+        printError(u"--watch goes with --all"_s);
+        return false;
+    }
+    if (!parser.isSet(u"settle"_s))
+        return true;
+    bool number = false;
+    const int ms = parser.value(u"settle"_s).toInt(&number);
+    if (!options.watch || !number || ms < 0) {
+        printError(u"--settle needs --watch and a number of milliseconds"_s);
+        return false;
+    }
+    options.settle = std::chrono::milliseconds(ms);
+    return true;
+}
+
 // --page-style overrides the stored style for the run, as --set HTMLPageStyle would.
 static bool parsePageStyle(const QCommandLineParser &parser, ExportOptions &options)
 {
@@ -720,6 +741,14 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
     parser.addOptions({ libraryOption, listOption, jsonOption, playlistOption, playlistIdOption, allOption, flatOption,
         formatOption, outputOption, outputDirOption, albumOption, pageStyleOption, settingsOption, setOption, mapOption,
         playlistDirOption, musicDirOption, reportOption, copyToOption, keepLayoutOption });
+    const QCommandLineOption watchOption(u"watch"_s,
+        u"With --all: keep running, and export again each time the library file changed (until SIGINT or "
+        "SIGTERM)."_s);
+    const QCommandLineOption settleOption(u"settle"_s,
+        u"With --watch: how long the library must be left alone before it is exported again, in "
+        "milliseconds (default 1000)."_s,
+        u"MS"_s);
+    parser.addOptions({ watchOption, settleOption });
     for (const ChoiceOption &choice : choiceOptions)
         parser.addOption(QCommandLineOption(QString::fromLatin1(choice.name), QString::fromLatin1(choice.description),
             QString::fromLatin1(choice.valueName)));
@@ -796,6 +825,8 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
     if (!parseSettingOptions(parser, options) || !parsePageStyle(parser, options))
         return Usage;
 
+    if (!parseWatch(parser, all, options))
+        return Usage;
     if (parser.isSet(libraryOption))
         options.libraryPath = parser.value(libraryOption);
     options.albumBased = parser.isSet(albumOption);
@@ -824,6 +855,8 @@ static QList<FormatRun> formatRuns(const ExportOptions &options, const QVariantM
 
 int run(const ExportOptions &options)
 {
+    if (options.watch)
+        return WatchCommand::run(options);
     // The user's settings are read, never written.
     QVariantMap userValues;
     if (const int status = readSettings(options.settingsFile, userValues); status != Success)

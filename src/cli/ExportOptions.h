@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -37,4 +38,8 @@ struct ExportOptions
     // its files are written and closed, and what it built is left to the system instead of being freed piece
     // by piece, which for a million songs takes a good part of a second.
     bool endProcessWhenDone = false;
+    // All: keep running, and export again each time the library file changed and was then left alone for
+    // `settle` (none: the watcher's own time).
+    bool watch = false;
+    std::optional<std::chrono::milliseconds> settle;
 };
