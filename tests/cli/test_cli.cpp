@@ -854,7 +854,8 @@ TEST(Cli, AllGivesAFolderAndAFileNamesThatDoNotClash)
     const Result r
         = runExporter(env, { u"--library"_s, library, u"--all"_s, u"--format"_s, u"m3u"_s, u"--output-dir"_s, dir });
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    // Nothing said but the run's summary.
+    EXPECT_TRUE(r.err.startsWith("setlistry-export: wrote 5 files") && r.err.count('\n') == 1) << r.err.toStdString();
     // Two folders of one name in different parents never clash, and neither takes the selector's " (2)".
     for (const QString &file :
         { u"Rock.m3u/Inner.m3u"_s, u"Rock 2.m3u"_s, u"After.m3u"_s, u"2023/Jan/Week.m3u"_s, u"2024/Jan/Week.m3u"_s }) {
