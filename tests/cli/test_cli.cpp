@@ -1001,6 +1001,10 @@ TEST(Cli, FormatListsAndPageStylesAreChecked)
         { "bad page style",
             { u"--all"_s, u"--format"_s, u"html"_s, u"--page-style"_s, u"fancy"_s, u"--output-dir"_s, dir },
             "--page-style must be classic or modern" },
+        { "dry run of one playlist",
+            { u"--playlist"_s, u"Library"_s, u"--format"_s, u"m3u"_s, u"--output"_s, env.path(u"x.m3u"_s),
+                u"--dry-run"_s },
+            "--dry-run goes with --all" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
