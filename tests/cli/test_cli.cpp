@@ -15,8 +15,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -1059,4 +1062,79 @@ TEST(Cli, AllWritesFormatsSideBySideAndAModernSite)
     ASSERT_EQ(c.status, 0) << c.err.toStdString();
     EXPECT_EQ(filesIn(classic), "Trips 2.m3u|Trips 2/Trips 2.html|Trips/Inner/Road.m3u|Trips/Inner/Road/Road.html");
     EXPECT_TRUE(readFileBytes(classic + u"/Trips/Inner/Road/Road.html"_s).startsWith("<!DOCTYPE HTML PUBLIC"));
+}
+
+namespace {
+
+// Every file below `dir` with its bytes; the manifest as the entries it lists, without how each file was
+// stamped on the disk (inode and time differ from one folder to another).
+std::map<QString, QByteArray> treeOf(const QString &dir)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(dir).relativeFilePath(path);
+        QByteArray bytes = readFileBytes(path);
+        if (name == u".setlistry-manifest.json"_s) {
+            QJsonArray entries = QJsonDocument::fromJson(bytes).object().value(u"entries"_s).toArray();
+            for (QJsonValueRef entry : entries) {
+                QJsonObject object = entry.toObject();
+                for (const QString &stamp : { u"inode"_s, u"mtimeNs"_s, u"size"_s })
+                    object.remove(stamp);
+                entry = object;
+            }
+            bytes = QJsonDocument(entries).toJson();
+        }
+        files.emplace(name, bytes);
+    }
+    return files;
+}
+
+} // namespace
+
+// A run killed at a random moment, then run again, leaves the same files and the same manifest as one clean
+// run: nothing half-written under a real name, nothing the manifest lost or lists wrongly.
+TEST(Cli, AllKilledPartWayConvergesWhenRunAgain)
+{
+    CoreEnvironment env;
+    const QString library = env.path(u"big.xml"_s);
+    QProcess generator;
+    generator.start(u"python3"_s,
+        { QStringLiteral(SETLISTRY_LIBRARY_GENERATOR), u"--tracks"_s, u"2000"_s, u"--playlists"_s, u"30"_s, u"--out"_s,
+            library });
+    ASSERT_TRUE(generator.waitForFinished(60000) && generator.exitCode() == 0);
+    const auto arguments = [&](const QString &dir) {
+        return QStringList { u"--library"_s, library, u"--all"_s, u"--format"_s, u"m3u,html"_s, u"--output-dir"_s, dir,
+            u"--set"_s, u"HTMLMaxSongsPerFile=200"_s };
+    };
+    QElapsedTimer timer;
+    timer.start();
+    const Result clean = runExporter(env, arguments(env.path(u"clean"_s)));
+    ASSERT_EQ(clean.status, 0) << clean.err.toStdString();
+    const qint64 cleanMs = std::max<qint64>(timer.elapsed(), 50);
+    const auto expected = treeOf(env.path(u"clean"_s));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, env.home());
+    environment.insert(u"XDG_CONFIG_HOME"_s, env.path(u"config"_s));
+    for (int round = 0; round < 4; ++round) {
+        const QString dir = env.path(u"killed"_s + QString::number(round));
+        // The first round is killed into an empty folder, the others into one a previous kill left behind.
+        const int kills = round == 0 ? 1 : 2;
+        for (int kill = 0; kill < kills; ++kill) {
+            const qint64 delay = QRandomGenerator::global()->bounded(cleanMs);
+            SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay) + " ms");
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(QStringLiteral(SETLISTRY_EXPORT_BINARY), arguments(dir));
+            ASSERT_TRUE(process.waitForStarted());
+            QThread::msleep(static_cast<unsigned long>(delay));
+            process.kill();
+            process.waitForFinished();
+        }
+        const Result again = runExporter(env, arguments(dir));
+        ASSERT_EQ(again.status, 0) << again.err.toStdString();
+        EXPECT_TRUE(treeOf(dir) == expected) << "round " << round;
+    }
 }
