@@ -72,12 +72,14 @@ const QList<Item> after = {
     { "Road", "D1", "F1", false, { 1 } },
 };
 
-ExportAll::Request requestFor(const QString &dir, const QStringList &formats, bool dryRun = false)
+ExportAll::Request requestFor(
+    const QString &dir, const QStringList &formats, bool dryRun = false, QVariantMap settings = {})
 {
     ExportAll::Request request;
     request.outputDir = dir;
     request.dryRun = dryRun;
-    const SettingsValues values(QVariantMap { { u"FieldOrder"_s, QStringList { u"Name"_s, u"Time"_s } } });
+    settings.insert(u"FieldOrder"_s, QStringList { u"Name"_s, u"Time"_s });
+    const SettingsValues values(settings);
     for (const QString &format : formats)
         request.runs.append(ExportAll::runFor(*ExportFormat::forCommandLineName(format), values, Words()));
     return request;
@@ -241,4 +243,34 @@ TEST(ExportAll, TouchesOnlyTheFormatsItWrites)
     EXPECT_TRUE(QFileInfo::exists(dir + u"/Old.txt"_s));
     EXPECT_TRUE(QFileInfo::exists(dir + u"/Rock.txt"_s));
     EXPECT_FALSE(QFileInfo::exists(dir + u"/Old.m3u"_s));
+}
+
+// A page set's further pages are the run's own: written again unchanged they stay, and those a shorter playlist
+// no longer needs go. A folder without a manifest (written before there was one) is taken over, pages included.
+TEST(ExportAll, PageSetsKeepAndDropTheirPages)
+{
+    CoreEnvironment env;
+    const QString dir = env.path(u"out"_s);
+    const QVariantMap onePerPage { { u"HTMLMaxSongsPerFile"_s, qint64(1) } };
+    const auto request = [&] { return requestFor(dir, { u"html"_s }, false, onePerPage); };
+    const QString two = writeLibrary(env, u"two.xml"_s, { { "Rock", "R1", nullptr, false, { 1, 2 } } });
+    ASSERT_TRUE(runAll(two, request()).outcome.ok);
+    const auto written = snapshot(dir);
+    EXPECT_EQ(namesOf(written), (QStringList { u"Rock/Rock.html"_s, u"Rock/Rock2.html"_s }));
+
+    const Pass again = runAll(two, request());
+    ASSERT_TRUE(again.outcome.ok) << again.said.join(u'\n').toStdString();
+    EXPECT_EQ(again.outcome.written, 0);
+    EXPECT_TRUE(snapshot(dir) == written);
+
+    QFile::remove(dir + u'/' + ExportManifest::fileName);
+    const Pass takenOver = runAll(two, request());
+    ASSERT_TRUE(takenOver.outcome.ok) << takenOver.said.join(u'\n').toStdString();
+    EXPECT_EQ(takenOver.outcome.unchanged, 2);
+
+    const Pass shorter
+        = runAll(writeLibrary(env, u"one.xml"_s, { { "Rock", "R1", nullptr, false, { 1 } } }), request());
+    ASSERT_TRUE(shorter.outcome.ok);
+    EXPECT_EQ(shorter.outcome.removed, 1);
+    EXPECT_EQ(namesOf(snapshot(dir)), QStringList { u"Rock/Rock.html"_s });
 }
