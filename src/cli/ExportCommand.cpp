@@ -278,7 +278,8 @@ int exportAll(const XMLAccessor &library, const ExportOptions &options, const QL
     request.dryRun = options.dryRun;
     request.alerts = &alerts;
     const ExportAll::Outcome outcome = ExportAll::run(library, request, printError);
-    if (outcome.ok)
+    // After a run that went to the end: one that stopped at an error has said why.
+    if (outcome.ok || outcome.blocked > 0)
         printError(outcome.summary());
     return outcome.ok ? Success : Failure;
 }

@@ -1138,3 +1138,38 @@ TEST(Cli, AllKilledPartWayConvergesWhenRunAgain)
         EXPECT_TRUE(treeOf(dir) == expected) << "round " << round;
     }
 }
+
+// --dry-run tells what --all would write and changes nothing: no folder is made for a first run, and a folder
+// that is up to date stays exactly as it was, its manifest included.
+TEST(Cli, DryRunChangesNothing)
+{
+    CoreEnvironment env;
+    const QString dir = env.path(u"all"_s);
+    const QStringList all { u"--library"_s, sample, u"--all"_s, u"--format"_s, u"m3u"_s, u"--output-dir"_s, dir };
+    Result r = runExporter(env, all + QStringList { u"--dry-run"_s });
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir));
+    EXPECT_TRUE(r.err.contains("setlistry-export: would write Road Trip.m3u\n")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("setlistry-export: would write 11 files (")
+        && r.err.endsWith(" bytes), 0 unchanged, would rename 0, would remove 0\n"))
+        << r.err.toStdString();
+
+    ASSERT_EQ(runExporter(env, all).status, 0);
+    const auto stamped = [&] {
+        std::map<QString, std::pair<ino_t, qint64>> files;
+        QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            struct stat st
+            {
+            };
+            ::stat(QFile::encodeName(it.next()).constData(), &st);
+            files[it.filePath()] = { st.st_ino, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec };
+        }
+        return files;
+    };
+    const auto before = stamped();
+    r = runExporter(env, all + QStringList { u"--dry-run"_s });
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "setlistry-export: would write 0 files (0 bytes), 11 unchanged, would rename 0, would remove 0\n");
+    EXPECT_TRUE(stamped() == before);
+}

@@ -521,12 +521,15 @@ QString keyOf(const XMLAccessor::PlaylistSummary &summary)
 
 QString Outcome::summary() const
 {
-    QString text = u"wrote %1 file%2 (%3 bytes), %4 unchanged, renamed %5, removed %6"_s.arg(written)
-                       .arg(written == 1 ? QString() : u"s"_s)
-                       .arg(QLocale(QLocale::English).toString(bytesWritten))
-                       .arg(unchanged)
-                       .arg(renamed)
-                       .arg(removed);
+    const QString would = dryRun ? u"would "_s : QString();
+    QString text = (dryRun ? u"would write"_s : u"wrote"_s) + u" %1 file%2 (%3 bytes), %4 unchanged, "_s + would
+        + (dryRun ? u"rename"_s : u"renamed"_s) + u" %5, "_s + would + (dryRun ? u"remove"_s : u"removed"_s) + u" %6"_s;
+    text = text.arg(written)
+               .arg(written == 1 ? QString() : u"s"_s)
+               .arg(QLocale(QLocale::English).toString(bytesWritten))
+               .arg(unchanged)
+               .arg(renamed)
+               .arg(removed);
     if (!leftAlone.isEmpty())
         text += u"; left alone: "_s + QString::number(leftAlone.size());
     return text;
@@ -540,6 +543,7 @@ FormatRun runFor(const ExportFormat &format, const SettingsValues &values, const
 Outcome run(const XMLAccessor &library, const Request &request, const Say &say)
 {
     Outcome out;
+    out.dryRun = request.dryRun;
     if (request.runs.isEmpty())
         return out;
     const QString dir = QDir::cleanPath(request.outputDir);

@@ -51,7 +51,9 @@ struct Outcome
     qint64 bytesWritten = 0;
     QStringList leftAlone; // files in the way or changed by hand, relative to the folder: never touched
     qsizetype blocked = 0; // chosen playlists not written because a file left alone is where theirs goes
-    // "wrote 3 files (12,345 bytes), 397 unchanged, renamed 1, removed 2; left alone: 1"
+    bool dryRun = false; // the counts are what the run would do
+    // "wrote 3 files (12,345 bytes), 397 unchanged, renamed 1, removed 2; left alone: 1"; for a dry run
+    // "would write 3 files (12,345 bytes), 397 unchanged, would rename 1, would remove 2".
     QString summary() const;
 };
 

@@ -169,7 +169,7 @@ TEST(ExportAll, FollowsRenamesMovesAndDeletions)
     const Pass real = runAll(changed, requestFor(dir, { u"m3u"_s }));
     ASSERT_TRUE(real.outcome.ok) << real.said.join(u'\n').toStdString();
     EXPECT_EQ(real.outcome.summary(), u"wrote 1 file (37 bytes), 3 unchanged, renamed 2, removed 1"_s);
-    EXPECT_EQ(dry.outcome.summary(), real.outcome.summary());
+    EXPECT_EQ(dry.outcome.summary(), u"would write 1 file (37 bytes), 3 unchanged, would rename 2, would remove 1"_s);
     EXPECT_EQ(dry.said,
         (QStringList { u"would rename Rock.m3u to Rock Classics.m3u"_s, u"would rename Jazz.m3u to Trips/Jazz.m3u"_s,
             u"would write Live.m3u"_s, u"would remove Old.m3u"_s }));
