@@ -98,6 +98,12 @@ ExportManifest ExportManifest::load(const QString &dir, bool repair)
     }
     // A file removed by a run that was killed, or by hand, is no longer the manifest's.
     manifest.m_entries.removeIf([&](const Entry &entry) { return !isRegularFile(dir + u'/' + entry.path); });
+    // What the journal told is made the manifest's before the next run notes anything: an old line replayed
+    // again after a later kill could otherwise move an entry that has since been reused.
+    if (repair && journal.isOpen()) {
+        journal.close();
+        manifest.save();
+    }
     return manifest;
 }
 
