@@ -12,6 +12,7 @@
 #include "core/platform/FileManager.h"
 #include "core/platform/PathUtils.h"
 #include "core/platform/UserInteraction.h"
+#include "core/settings/SettingsValues.h"
 #include "core/text/kwStringMethods.h"
 
 #include <QDir>
@@ -537,7 +538,12 @@ QString Outcome::summary() const
 
 FormatRun runFor(const ExportFormat &format, const SettingsValues &values, const Words &words)
 {
-    return { &format, ExportSettings::read(values, words) };
+    if (format.presetKey.isEmpty())
+        return { &format, ExportSettings::read(values, words) };
+    // "csv" is the delimited text with the comma, whatever delimiter is stored.
+    QVariantMap own = values.userValues();
+    own.insert(QString(format.presetKey), QVariant(format.presetValue));
+    return { &format, ExportSettings::read(SettingsValues(own), words) };
 }
 
 Outcome run(const XMLAccessor &library, const Request &request, const Say &say)
