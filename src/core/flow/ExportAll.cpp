@@ -586,11 +586,14 @@ Outcome run(const XMLAccessor &library, const Request &request, const Say &say)
     }
     QSet<QString> formats;
     QStringList formatList;
+    QStringList pageSets;
     for (const FormatRun &run : runs) {
         formats.insert(QString(run.format->commandLineName));
         formatList.append(QString(run.format->commandLineName));
+        if (run.format->writesPageSet)
+            pageSets.append(QString(run.format->commandLineName));
     }
-    if (!request.dryRun && !manifest.noteBegin(formatList)) {
+    if (!request.dryRun && !manifest.noteBegin(formatList, pageSets)) {
         sync.tell(u"cannot write the journal in "_s + dir);
         return out;
     }

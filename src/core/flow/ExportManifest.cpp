@@ -110,6 +110,7 @@ ExportManifest ExportManifest::load(const QString &dir, bool repair)
 void ExportManifest::replay(const QByteArray &journal, bool repair)
 {
     QSet<QString> adopt; // formats whose listed files the unfinished run may have rewritten in place
+    QSet<QString> pageSets;
     QSet<QString> leftAlone;
     QSet<QString> touched; // every path the run wrote or meant to
     const auto add = [&](const QString &path, const QString &playlist, const QString &format, int page) {
@@ -130,6 +131,8 @@ void ExportManifest::replay(const QByteArray &journal, bool repair)
         if (kind == u"begin"_s) {
             for (const QJsonValue &format : op.value(u"formats"_s).toArray())
                 adopt.insert(format.toString());
+            for (const QJsonValue &format : op.value(u"pageSets"_s).toArray())
+                pageSets.insert(format.toString());
         } else if (kind == u"write"_s && isInside(path)) {
             const QString playlist = op.value(u"playlist"_s).toString();
             const QString format = op.value(u"format"_s).toString();
@@ -149,8 +152,16 @@ void ExportManifest::replay(const QByteArray &journal, bool repair)
             leftAlone.insert(path);
         }
     }
+    // A page set rewritten in place may have grown: its further pages follow the first one without a gap.
+    const QList<Entry> listed = m_entries;
+    for (const Entry &entry : listed) {
+        if (entry.page != 1 || !adopt.contains(entry.format) || !pageSets.contains(entry.format))
+            continue;
+        const QStringList pages = HTML::pagePaths(entry.path, HTML::maxPageFiles);
+        for (int k = 1; k < pages.size() && (find(pages[k]) || add(pages[k], entry.playlist, entry.format, k + 1));
+             ++k) { }
+    }
     for (Entry &entry : m_entries) {
-        const QString full = m_dir + u'/' + entry.path;
         if (entry.sha256.isEmpty() || (adopt.contains(entry.format) && !leftAlone.contains(entry.path)))
             describe(entry);
         touched.insert(entry.path);
@@ -230,10 +241,11 @@ bool ExportManifest::note(const QByteArray &line)
     return m_journal->write(whole) == whole.size() && m_journal->flush() && ::fdatasync(m_journal->handle()) == 0;
 }
 
-bool ExportManifest::noteBegin(const QStringList &formats)
+bool ExportManifest::noteBegin(const QStringList &formats, const QStringList &pageSets)
 {
     return note(
-        QJsonDocument(QJsonObject { { u"op"_s, u"begin"_s }, { u"formats"_s, QJsonArray::fromStringList(formats) } })
+        QJsonDocument(QJsonObject { { u"op"_s, u"begin"_s }, { u"formats"_s, QJsonArray::fromStringList(formats) },
+                          { u"pageSets"_s, QJsonArray::fromStringList(pageSets) } })
             .toJson(QJsonDocument::Compact));
 }
 

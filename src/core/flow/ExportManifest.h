@@ -61,7 +61,10 @@ public:
 
     // Journal lines; each is on the disk before the answer. False when the journal cannot be written, and
     // then the change must not be made.
-    bool noteBegin(const QStringList &formats);
+    // A run of `formats` begins; those of `pageSets` write page sets. A listed file the run then rewrites in
+    // place needs no line of its own: after a kill, the listed files of these formats are taken as they are,
+    // with the further pages that follow a listed first page.
+    bool noteBegin(const QStringList &formats, const QStringList &pageSets);
     bool noteWrite(const QString &path, const QString &playlist, const QString &format, bool pageSet);
     bool noteMove(const QString &from, const QString &to);
     bool noteLeftAlone(const QString &path);
