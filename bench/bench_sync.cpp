@@ -89,7 +89,9 @@ int main(int argc, char **argv)
         }
         request.runs.append(ExportAll::runFor(*format, values, Words()));
     }
-    const auto say = [](const QString &line) { std::fprintf(stderr, "  %s\n", qPrintable(line)); };
+    // The generated library has songs without a file in every playlist: their lines are counted, not shown.
+    qsizetype lines = 0;
+    const auto say = [&lines](const QString &) { ++lines; };
 
     std::printf("bench_sync: --all --format %s of %d tracks, %d playlists\n", qPrintable(formats), tracks, playlists);
     QElapsedTimer timer;
@@ -107,6 +109,7 @@ int main(int argc, char **argv)
         touched += before.value(it.key()) == it.value() ? 0 : 1;
     std::printf("  first run (empty folder)     %8.3f s   %s\n", firstSeconds, qPrintable(first.summary()));
     std::printf("  second run (nothing changed) %8.3f s   %s\n", secondSeconds, qPrintable(second.summary()));
+    std::printf("  lines said by both runs: %lld (songs without a file)\n", static_cast<long long>(lines));
     std::printf("  second/first                 %8.3f\n", secondSeconds / firstSeconds);
     std::printf("  second run wrote %lld bytes; files whose inode or time changed: %lld of %lld\n",
         static_cast<long long>(second.bytesWritten), static_cast<long long>(touched),
