@@ -7,7 +7,7 @@ reader meets the same byte patterns as in a real library: a root dict with the l
 array with the master playlist (every track), the built-in and smart playlists, folders, an empty playlist
 and user playlists from a few hundred to tens of thousands of items.
 
-The output depends only on --tracks and --seed.
+The output depends only on --tracks, --playlists and --seed.
 
     python3 bench/generate_library.py --tracks 50000 --out /tmp/library-50k.xml [--seed 1]
 """
@@ -124,7 +124,7 @@ def make_catalogue(g, n_tracks):
     return artists
 
 
-def write_library(out, n_tracks, seed):
+def write_library(out, n_tracks, seed, n_playlists=None):
     g = Gen(seed)
     r = g.r
     artists = make_catalogue(g, n_tracks)
@@ -344,9 +344,12 @@ def write_library(out, n_tracks, seed):
     folder_pid = g.persistent_id()
     playlist("Parties & Friends", [], ["\t\t\t<key>Folder</key><true/>\n"])
     n_user = 8 + n_tracks // 8000
-    hi = max(200, min(len(track_ids), 20_000))
+    lo, hi = 150, max(200, min(len(track_ids), 20_000))
+    if n_playlists is not None:
+        # Many playlists, as a library kept for a media server has them: each of a few dozen to a thousand songs.
+        n_user, lo, hi = n_playlists, 20, max(21, min(len(track_ids), 1_000))
     for k in range(n_user):
-        size = int(math.exp(r.uniform(math.log(150), math.log(hi))))
+        size = int(math.exp(r.uniform(math.log(lo), math.log(hi))))
         size = min(size, len(track_ids))
         start = r.randrange(max(1, len(track_ids) - size + 1))
         if r.random() < 0.5:
@@ -364,11 +367,13 @@ def main(argv=None):
     p.add_argument("--tracks", type=int, required=True, help="number of tracks")
     p.add_argument("--out", required=True, help="output file")
     p.add_argument("--seed", type=int, default=1, help="random seed (default 1)")
+    p.add_argument("--playlists", type=int, help="number of user playlists, of 20 to 1,000 songs each "
+                   "(default: a few, of up to 20,000 songs)")
     args = p.parse_args(argv)
     if args.tracks < 1:
         p.error("--tracks must be at least 1")
     with open(args.out, "w", encoding="utf-8", newline="\n", buffering=1 << 20) as out:
-        write_library(out, args.tracks, args.seed)
+        write_library(out, args.tracks, args.seed, args.playlists)
     return 0
 
 

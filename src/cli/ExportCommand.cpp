@@ -4,6 +4,7 @@
 #include "CopyCommand.h"
 #include "WatchCommand.h"
 #include "core/export/PlayerPlaylistSettings.h"
+#include "core/flow/ExportAll.h"
 #include "core/flow/ExportFlow.h"
 #include "core/flow/ExportFormat.h"
 #include "core/flow/ExportSettings.h"
@@ -151,19 +152,6 @@ QByteArray playlistsAsJson(const XMLAccessor &library)
     return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
 
-// Every file --all writes lands in its folder: a symbolic link where a file goes is removed (never what it
-// points to), so that the new file takes its place.
-bool removeLinks(const QStringList &paths)
-{
-    for (const QString &path : paths) {
-        if (FileManager::isSymbolicLinkAtPath(path) && !QFile::remove(path)) {
-            printError(u"cannot replace the symbolic link "_s + path);
-            return false;
-        }
-    }
-    return true;
-}
-
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool leakCheckedBuild = true;
 #elif defined(__has_feature)
@@ -281,250 +269,21 @@ const ChoiceOption choiceOptions[] = {
         "m3u8: write what PROGRAM reads: mpd, navidrome, jellyfin, kodi, vlc, or generic (the options as given)." },
 };
 
-// A playlist in a subfolder of DIR lies in the same subfolder of --playlist-dir on the target, and players
-// resolve a relative entry against the playlist file's own folder: its paths start from there. Answers
-// `settings` itself unless that moves the folder, and then the copy made in `moved`.
-const ExportSettings &settingsInFolder(
-    const ExportSettings &settings, const QString &dir, const QString &into, std::optional<ExportSettings> &moved)
+// The --all run with the options' formats, said on stderr as it goes, its summary after it.
+int exportAll(const XMLAccessor &library, const ExportOptions &options, const QList<ExportAll::FormatRun> &runs)
 {
-    const PlayerPlaylistOptions &player = settings.playerPlaylist;
-    if (into == dir || player.pathForm != PlayerPlaylistOptions::PathForm::Relative || player.playlistDir.isEmpty())
-        return settings;
-    // The target's folder as the user wrote it: a Windows one may be written with "\" alone.
-    const QChar separator = player.playlistDir.contains(u'\\') && !player.playlistDir.contains(u'/') ? u'\\' : u'/';
-    QString below = QDir(dir).relativeFilePath(into);
-    below.replace(u'/', separator);
-    QString folder = player.playlistDir;
-    while (folder.size() > 1 && folder.endsWith(separator))
-        folder.chop(1);
-    moved = settings;
-    moved->playerPlaylist.playlistDir = folder + separator + below;
-    return *moved;
-}
-
-// A name on one line of stderr: a line break would read as two lines, and a name of any length as a wall.
-QString shortName(const QString &name)
-{
-    constexpr qsizetype longest = 80;
-    QString shown = name.size() > longest ? name.left(longest) + u"\u2026"_s : name;
-    return shown.replace(u'\r', u' ').replace(u'\n', u' ');
-}
-
-// Writes one playlist of --all as the file `name` in the folder `levels` below `dir`; answers false, with the
-// reason already printed, when it was not written. `firstFile`, when given, receives the file written (a page
-// set's first page), or nothing when a page set had nothing to show.
-bool exportNamed(const QString &dir, QStringList levels, const QString &name, const Playlist &playlist,
-    const ExportFormat &format, const ExportSettings &settings, QString *firstFile = nullptr)
-{
-    // Each page set in a folder of its own, so that further pages of two playlists never collide.
-    if (format.writesPageSet)
-        levels.append(PathUtils::stringByDeletingPathExtension(name));
-    const PlaylistTree::MadeFolder made = PlaylistTree::makeFolders(dir, levels);
-    if (!made.ok) {
-        printError(made.error);
-        return false;
-    }
-    const QString into = levels.isEmpty() ? dir : dir + u'/' + levels.join(u'/');
-    const QString file = into + u'/' + name;
-    if (format.writesPageSet) {
-        if (!removeLinks(HTML::pagePaths(file, HTML::maxPageFiles)))
-            return false;
-        const ExportResult result = format.save(file, playlist, settings);
-        const bool written = tell(result, settings);
-        // A playlist with nothing to show writes no page; leave no empty folder behind for it.
-        if (made.created)
-            QDir().rmdir(into);
-        if (firstFile && written && !result.written.isEmpty())
-            *firstFile = file;
-        return written;
-    }
-    if (!removeLinks({ file }))
-        return false;
-    const bool written = tell(format.save(file, playlist, settings), settings);
-    if (firstFile && written)
-        *firstFile = file;
-    return written;
-}
-
-// --all with a list of formats, or a site: what one run writes beside the single format's files.
-struct FormatRun
-{
-    const ExportFormat *format = nullptr;
-    ExportSettings settings; // with the format's own short-form setting, if it has one
-};
-
-// What the site's index tells of the playlists written, by their index in the library's summaries.
-struct SitePlan
-{
-    bool on = false;
-    QString root;
-    QHash<qsizetype, SiteIndex::Entry> written;
-};
-
-// A site when the pages are modern: an index at `root` and a link back to it on every page.
-SitePlan sitePlanFor(const QList<FormatRun> &runs, const QString &root)
-{
-    SitePlan site;
-    site.root = root;
-    site.on = std::any_of(runs.begin(), runs.end(), [](const FormatRun &run) {
-        return run.format->writesPageSet && run.settings.html.pageStyle == HTMLOptions::PageStyle::Modern;
-    });
-    return site;
-}
-
-// The page set's link back to the index at the root, from the folder that holds its pages.
-QString indexHrefFrom(const QString &pageFolder, const QString &root)
-{
-    return HTMLLinks::relativeHref(QDir(pageFolder).relativeFilePath(root + u"/index.html"_s));
-}
-
-// Writes the formats of `runs` for one playlist into `dir`, the page set last, so that its pages can offer the
-// files just written as downloads. The first format names its file as a single format would, so a folder
-// playlist's folder never takes its name; the others take the same name with their own extension, unless
-// that would not fit in a file name, when they are named on their own. Answers false, with the reason printed,
-// at the first file not written.
-bool exportFormatsInto(const QString &dir, const PlaylistTree &tree, qsizetype index, const Playlist &playlist,
-    const QList<FormatRun> &runs, QHash<QString, PlaylistTree::TakenNames> &takenIn, SitePlan &site)
-{
-    const QStringList levels = tree.folderComponents(index);
-    const QString folder = levels.join(u'/');
-    QStringList names { tree.fileName(index) };
-    for (qsizetype i = 1; i < runs.size(); ++i) {
-        const QString extension = runs[i].format->fileExtension(runs[i].settings);
-        const bool pageSet = runs[i].format->writesPageSet;
-        const QString same = PathUtils::stringByDeletingPathExtension(names[0]) + u'.' + extension;
-        const qsizetype room = HTML::maxFileNameBytes - (pageSet ? QString::number(HTML::maxPageFiles).size() : 0);
-        PlaylistTree::TakenNames &taken = takenIn[folder + QChar(0) + extension];
-        if (same.toUtf8().size() <= room) {
-            names.append(same);
-            taken.insert(PlaylistTree::takenKey(same));
-        } else {
-            names.append(PlaylistTree::safeFileName(playlist.getName(), extension, taken, pageSet));
-        }
-    }
-    QList<HTMLOptions::Download> downloads;
-    for (qsizetype i = 0; i < runs.size(); ++i) {
-        if (runs[i].format->writesPageSet)
-            continue;
-        if (!exportNamed(dir, levels, names[i], playlist, *runs[i].format, runs[i].settings))
-            return false;
-        // The pages sit in a folder of their own beside these files.
-        downloads.append({ runs[i].format->fileExtension(runs[i].settings).toUpper(),
-            u"../"_s + HTMLLinks::relativeHref(names[i]) });
-    }
-    for (qsizetype i = 0; i < runs.size(); ++i) {
-        if (!runs[i].format->writesPageSet)
-            continue;
-        ExportSettings settings = runs[i].settings;
-        settings.html.downloads = downloads;
-        const QString pageFolder = dir + u'/' + (levels.isEmpty() ? QString() : folder + u'/')
-            + PathUtils::stringByDeletingPathExtension(names[i]);
-        if (site.on)
-            settings.html.indexHref = indexHrefFrom(pageFolder, site.root);
-        QString first;
-        if (!exportNamed(dir, levels, names[i], playlist, *runs[i].format, settings, &first))
-            return false;
-        if (site.on) {
-            SiteIndex::Entry &entry = site.written[index];
-            entry.name = playlist.getName();
-            entry.songs = playlist.getSongs().size();
-            entry.totalTime = HTML::getTotalTimeForSongsAsString(playlist.getSongs(), settings.words);
-            if (!first.isEmpty())
-                entry.href = HTMLLinks::relativeHref(QDir(site.root).relativeFilePath(first));
-        }
-    }
-    return true;
-}
-
-// The runs of a playlist in the folder `into` below `dir`, each with its paths taken from there.
-QList<FormatRun> runsInFolder(QList<FormatRun> runs, const QString &dir, const QString &into)
-{
-    for (FormatRun &run : runs) {
-        std::optional<ExportSettings> moved;
-        settingsInFolder(run.settings, dir, into, moved);
-        if (moved)
-            run.settings = std::move(*moved);
-    }
-    return runs;
-}
-
-// The site's index.html at the root: every playlist as the library nests them (or side by side with --flat),
-// the written ones linked to their first page.
-bool writeSiteIndex(const SitePlan &site, const QList<XMLAccessor::PlaylistSummary> &summaries, bool flat,
-    const ExportSettings &settings)
-{
-    QList<SiteIndex::Entry> entries;
-    for (const ExportFlow::PlaylistItem &item : ExportFlow::playlistItems(summaries)) {
-        SiteIndex::Entry entry = site.written.value(item.index);
-        entry.name = item.title;
-        entry.depth = flat ? 0 : item.depth;
-        entry.folder = item.folder && !flat;
-        entries.append(entry);
-    }
-    const QString path = site.root + u"/index.html"_s;
-    if (!removeLinks({ path }))
-        return false;
-    const QByteArray bytes
-        = kwStringMethods::convertToUTF8(SiteIndex::makeText(entries, settings.html, settings.words));
-    if (!FileManager::writeToFileAtomically(bytes, path)) {
-        printError(u"cannot write "_s + path);
-        return false;
-    }
-    return true;
-}
-
-int exportAll(const XMLAccessor &library, const ExportOptions &options, const ExportSettings &settings,
-    const QList<FormatRun> &runs)
-{
-    const QString dir = absolutePath(options.output);
-    if (!QDir().mkpath(dir)) {
-        printError(u"cannot make the folder "_s + dir);
-        return Failure;
-    }
-    const ExportFormat &format = *options.format;
-    const QList<XMLAccessor::PlaylistSummary> summaries = library.getPlaylistSummaries();
-    // With a list of formats, the first names the files as it would alone; the others take the same names.
-    const ExportSettings &naming = runs.isEmpty() ? settings : runs.first().settings;
-    const ExportFormat &namingFormat = runs.isEmpty() ? format : *runs.first().format;
-    const PlaylistTree tree = PlaylistTree::plan(summaries,
-        { namingFormat.fileExtension(naming), namingFormat.writesPageSet, options.flat,
-            QFile::encodeName(dir).size() });
-    // Known before anything is written: each refused branch is one line, and the others are still written.
-    for (const PlaylistTree::Refusal &refusal : tree.refusals()) {
-        printError(u"\""_s + shortName(summaries.at(refusal.index).name)
-            + (refusal.folder ? u"\" and what it holds were not written"_s : u"\" was not written"_s)
-            + u": the path would be longer than "_s + QString::number(PlaylistTree::maxPathBytes) + u" bytes"_s);
-    }
-    SitePlan site = sitePlanFor(runs, dir);
-    QHash<QString, PlaylistTree::TakenNames> takenIn;
-    qsizetype index = 0;
-    std::optional<QString> failed;
-    library.forEachPlaylist([&](const Playlist &playlist) {
-        const qsizetype at = index++;
-        // The visit cannot be cut short: once a playlist failed, the rest are passed over. A failure is most
-        // often the folder (full, or gone), and every further playlist would only repeat the same alert.
-        if (failed || !tree.writes(at))
-            return;
-        const QStringList levels = tree.folderComponents(at);
-        const QString into = levels.isEmpty() ? dir : dir + u'/' + levels.join(u'/');
-        bool written = false;
-        if (runs.isEmpty()) {
-            std::optional<ExportSettings> moved;
-            written = exportNamed(
-                dir, levels, tree.fileName(at), playlist, format, settingsInFolder(settings, dir, into, moved));
-        } else {
-            written = exportFormatsInto(dir, tree, at, playlist, runsInFolder(runs, dir, into), takenIn, site);
-        }
-        if (!written)
-            failed = playlist.getName();
-    });
-    if (failed) {
-        printError(u"\""_s + shortName(*failed) + u"\" was not written"_s);
-        return Failure;
-    }
-    if (site.on && !writeSiteIndex(site, summaries, options.flat, settings))
-        return Failure;
-    return tree.refusals().isEmpty() ? Success : Failure;
+    CliInteraction alerts;
+    ExportAll::Request request;
+    request.outputDir = absolutePath(options.output);
+    request.runs = runs;
+    request.flat = options.flat;
+    request.dryRun = options.dryRun;
+    request.alerts = &alerts;
+    const ExportAll::Outcome outcome = ExportAll::run(library, request, printError);
+    // After a run that went to the end: one that stopped at an error has said why.
+    if (outcome.ok || outcome.blocked > 0)
+        printError(outcome.summary());
+    return outcome.ok ? Success : Failure;
 }
 
 } // namespace
@@ -705,6 +464,8 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
         u"Export every playlist into --output-dir; a folder playlist becomes a folder of its playlists' files."_s);
     const QCommandLineOption flatOption(
         u"flat"_s, u"With --all: every playlist straight in DIR, folder playlists as files of their own."_s);
+    const QCommandLineOption dryRunOption(
+        u"dry-run"_s, u"With --all: print what would be written, renamed and removed, and change nothing."_s);
     const QCommandLineOption formatOption(u"format"_s,
         u"Export format: "_s + ExportFormat::commandLineNames()
             + u"; with --all a comma-separated list, the files side by side."_s,
@@ -739,8 +500,8 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
     const QCommandLineOption reportOption(
         u"report"_s, u"m3u8: write how each song was found to FILE, as JSON."_s, u"FILE"_s);
     parser.addOptions({ libraryOption, listOption, jsonOption, playlistOption, playlistIdOption, allOption, flatOption,
-        formatOption, outputOption, outputDirOption, albumOption, pageStyleOption, settingsOption, setOption, mapOption,
-        playlistDirOption, musicDirOption, reportOption, copyToOption, keepLayoutOption });
+        dryRunOption, formatOption, outputOption, outputDirOption, albumOption, pageStyleOption, settingsOption,
+        setOption, mapOption, playlistDirOption, musicDirOption, reportOption, copyToOption, keepLayoutOption });
     const QCommandLineOption watchOption(u"watch"_s,
         u"With --all: keep running, and export again each time the library file changed (until SIGINT or "
         "SIGTERM)."_s);
@@ -800,6 +561,10 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
         options.copyNames = parser.values(playlistOption);
         options.copyIds = parser.values(playlistIdOption);
     }
+    if (parser.isSet(dryRunOption) && (!all || parser.isSet(copyToOption))) {
+        printError(u"--dry-run goes with --all, without --copy-to"_s);
+        return Usage;
+    }
     options.json = parser.isSet(jsonOption);
     options.command = list ? ExportOptions::Command::List
         : one              ? ExportOptions::Command::Playlist
@@ -816,6 +581,7 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
             return Usage;
         }
         options.flat = parser.isSet(flatOption);
+        options.dryRun = parser.isSet(dryRunOption);
         options.playlistName = parser.value(playlistOption);
         if (byId)
             options.playlistId = parser.value(playlistIdOption);
@@ -833,23 +599,30 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
     return options;
 }
 
-// The formats of --all when they are more than one, or the modern pages that make a site; none for a run that
-// writes one format as it always did. Each has the settings of the run with its own short form's setting.
-static QList<FormatRun> formatRuns(const ExportOptions &options, const QVariantMap &userValues)
+// The formats of --all, each with the settings of the run and its own short form's setting; the first one
+// alone keeps the settings the run was given.
+static QList<ExportAll::FormatRun> formatRuns(
+    const ExportOptions &options, const QVariantMap &userValues, const ExportSettings &settings)
 {
     if (options.command != ExportOptions::Command::All)
         return {};
-    QList<FormatRun> runs;
+    QList<ExportAll::FormatRun> runs;
     for (const ExportFormat *format : options.formats) {
         QVariantMap values = userValues;
         if (!format->presetKey.isEmpty())
             values.insert(QString(format->presetKey), QVariant(format->presetValue));
-        ExportSettings settings = ExportSettings::read(SettingsValues(values), Words(Localization::table()));
-        settings.html.albumBased = options.albumBased || settings.html.albumBased;
-        runs.append({ format, std::move(settings) });
+        ExportSettings own = ExportSettings::read(SettingsValues(values), Words(Localization::table()));
+        own.html.albumBased = options.albumBased || own.html.albumBased;
+        own.songFinder = settings.songFinder;
+        own.findingLog = settings.findingLog;
+        runs.append({ format, std::move(own) });
     }
-    if (runs.size() == 1 && !sitePlanFor(runs, QString()).on)
-        return {};
+    // One format that makes no site is written as it always was, with the run's own settings.
+    const bool site = std::any_of(runs.begin(), runs.end(), [](const ExportAll::FormatRun &run) {
+        return run.format->writesPageSet && run.settings.html.pageStyle == HTMLOptions::PageStyle::Modern;
+    });
+    if (runs.size() == 1 && !site)
+        runs.first().settings = settings;
     return runs;
 }
 
@@ -921,11 +694,7 @@ int run(const ExportOptions &options)
     }
     if (!options.reportFile.isEmpty())
         settings.findingLog = std::make_shared<FindingLog>();
-    QList<FormatRun> runs = formatRuns(options, runValues);
-    for (FormatRun &run : runs) {
-        run.settings.songFinder = settings.songFinder;
-        run.settings.findingLog = settings.findingLog;
-    }
+    const QList<ExportAll::FormatRun> runs = formatRuns(options, runValues, settings);
     const auto reported = [&](int status, const QList<XMLAccessor::PlaylistSummary> &summaries) {
         if (settings.findingLog
             && !writeReport(
@@ -963,7 +732,7 @@ int run(const ExportOptions &options)
     ExportOptions forAll = options;
     forAll.flat = options.flat
         || (options.format->id == ExportFormat::Id::PlayerPlaylist && PlayerPlaylistSettings::flatFrom(values));
-    const int status = exportAll(library, forAll, settings, runs);
+    const int status = exportAll(library, forAll, runs);
     return done(options,
         reported(status, settings.findingLog ? library.getPlaylistSummaries() : QList<XMLAccessor::PlaylistSummary>()));
 }

@@ -26,6 +26,7 @@ struct ExportOptions
     std::optional<QString> libraryPath; // none: searched for where the application looks
     QString settingsFile; // the user's settings unless --settings named another (which then exists)
     bool flat = false; // All: every playlist straight in the folder, folder playlists as files of their own
+    bool dryRun = false; // All: say what would be written, renamed and removed, and change nothing
     bool albumBased = false; // --album-based; the stored setting can turn it on too
     QString reportFile; // --report: where the JSON of how each song was found goes; empty for none
     std::optional<QString> copyTo; // --copy-to: the music and playlists copied into this folder instead

@@ -130,10 +130,8 @@ int run(ExportOptions options)
         return first;
 
     QEventLoop loop;
-    watcher.setOnChanged([&options] {
-        if (ExportCommand::run(options) == ExportCommand::Success)
-            printLine(u"library changed, exported again"_s);
-    });
+    // Each run says what it did in its own summary line, or why it failed.
+    watcher.setOnChanged([&options] { ExportCommand::run(options); });
     QSocketNotifier notifier(signalPipe.readEnd(), QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
         signalPipe.drain();

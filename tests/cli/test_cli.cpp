@@ -15,8 +15,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -854,7 +857,8 @@ TEST(Cli, AllGivesAFolderAndAFileNamesThatDoNotClash)
     const Result r
         = runExporter(env, { u"--library"_s, library, u"--all"_s, u"--format"_s, u"m3u"_s, u"--output-dir"_s, dir });
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    // Nothing said but the run's summary.
+    EXPECT_TRUE(r.err.startsWith("setlistry-export: wrote 5 files") && r.err.count('\n') == 1) << r.err.toStdString();
     // Two folders of one name in different parents never clash, and neither takes the selector's " (2)".
     for (const QString &file :
         { u"Rock.m3u/Inner.m3u"_s, u"Rock 2.m3u"_s, u"After.m3u"_s, u"2023/Jan/Week.m3u"_s, u"2024/Jan/Week.m3u"_s }) {
@@ -1000,6 +1004,10 @@ TEST(Cli, FormatListsAndPageStylesAreChecked)
         { "bad page style",
             { u"--all"_s, u"--format"_s, u"html"_s, u"--page-style"_s, u"fancy"_s, u"--output-dir"_s, dir },
             "--page-style must be classic or modern" },
+        { "dry run of one playlist",
+            { u"--playlist"_s, u"Library"_s, u"--format"_s, u"m3u"_s, u"--output"_s, env.path(u"x.m3u"_s),
+                u"--dry-run"_s },
+            "--dry-run goes with --all" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1073,6 +1081,7 @@ TEST(Cli, CopyToIsCheckedAndTakesSeveralPlaylists)
         { "nothing chosen", { u"--copy-to"_s, dir }, 2, "exactly one of" },
         { "all and one", { u"--all"_s, u"--playlist"_s, u"90s"_s, u"--copy-to"_s, dir }, 2, "exactly one of" },
         { "layout alone", { u"--all"_s, u"--keep-layout"_s, u"--output-dir"_s, dir }, 2, "--keep-layout goes with" },
+        { "dry run", { u"--all"_s, u"--copy-to"_s, dir, u"--dry-run"_s }, 2, "--dry-run goes with" },
         { "unknown playlist", { u"--playlist"_s, u"90s"_s, u"--playlist"_s, u"nope"_s, u"--copy-to"_s, dir }, 1,
             "no playlist named \"nope\"" },
     };
@@ -1092,4 +1101,113 @@ TEST(Cli, CopyToIsCheckedAndTakesSeveralPlaylists)
     EXPECT_TRUE(r.err.endsWith("copied 0 files (0.0 MB), 0 already there, removed 0\n")) << r.err.toStdString();
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
         QStringList({ u".setlistry-copy.json"_s, u"90s.m3u8"_s, u"Tango Night.m3u8"_s }));
+
+namespace {
+
+// Every file below `dir` with its bytes; the manifest as the entries it lists, without how each file was
+// stamped on the disk (inode and time differ from one folder to another).
+std::map<QString, QByteArray> treeOf(const QString &dir)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(dir).relativeFilePath(path);
+        QByteArray bytes = readFileBytes(path);
+        if (name == u".setlistry-manifest.json"_s) {
+            QJsonArray entries = QJsonDocument::fromJson(bytes).object().value(u"entries"_s).toArray();
+            for (QJsonValueRef entry : entries) {
+                QJsonObject object = entry.toObject();
+                for (const QString &stamp : { u"inode"_s, u"mtimeNs"_s, u"size"_s })
+                    object.remove(stamp);
+                entry = object;
+            }
+            bytes = QJsonDocument(entries).toJson();
+        }
+        files.emplace(name, bytes);
+    }
+    return files;
+}
+
+} // namespace
+
+// A run killed at a random moment, then run again, leaves the same files and the same manifest as one clean
+// run: nothing half-written under a real name, nothing the manifest lost or lists wrongly.
+TEST(Cli, AllKilledPartWayConvergesWhenRunAgain)
+{
+    CoreEnvironment env;
+    const QString library = env.path(u"big.xml"_s);
+    QProcess generator;
+    generator.start(u"python3"_s,
+        { QStringLiteral(SETLISTRY_LIBRARY_GENERATOR), u"--tracks"_s, u"2000"_s, u"--playlists"_s, u"30"_s, u"--out"_s,
+            library });
+    ASSERT_TRUE(generator.waitForFinished(60000) && generator.exitCode() == 0);
+    const auto arguments = [&](const QString &dir) {
+        return QStringList { u"--library"_s, library, u"--all"_s, u"--format"_s, u"m3u,html"_s, u"--output-dir"_s, dir,
+            u"--set"_s, u"HTMLMaxSongsPerFile=200"_s };
+    };
+    QElapsedTimer timer;
+    timer.start();
+    const Result clean = runExporter(env, arguments(env.path(u"clean"_s)));
+    ASSERT_EQ(clean.status, 0) << clean.err.toStdString();
+    const qint64 cleanMs = std::max<qint64>(timer.elapsed(), 50);
+    const auto expected = treeOf(env.path(u"clean"_s));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, env.home());
+    environment.insert(u"XDG_CONFIG_HOME"_s, env.path(u"config"_s));
+    for (int round = 0; round < 4; ++round) {
+        const QString dir = env.path(u"killed"_s + QString::number(round));
+        // The first round is killed into an empty folder, the others into one a previous kill left behind.
+        const int kills = round == 0 ? 1 : 2;
+        for (int kill = 0; kill < kills; ++kill) {
+            const qint64 delay = QRandomGenerator::global()->bounded(cleanMs);
+            SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay) + " ms");
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(QStringLiteral(SETLISTRY_EXPORT_BINARY), arguments(dir));
+            ASSERT_TRUE(process.waitForStarted());
+            QThread::msleep(static_cast<unsigned long>(delay));
+            process.kill();
+            process.waitForFinished();
+        }
+        const Result again = runExporter(env, arguments(dir));
+        ASSERT_EQ(again.status, 0) << again.err.toStdString();
+        EXPECT_TRUE(treeOf(dir) == expected) << "round " << round;
+    }
+}
+
+// --dry-run tells what --all would write and changes nothing: no folder is made for a first run, and a folder
+// that is up to date stays exactly as it was, its manifest included.
+TEST(Cli, DryRunChangesNothing)
+{
+    CoreEnvironment env;
+    const QString dir = env.path(u"all"_s);
+    const QStringList all { u"--library"_s, sample, u"--all"_s, u"--format"_s, u"m3u"_s, u"--output-dir"_s, dir };
+    Result r = runExporter(env, all + QStringList { u"--dry-run"_s });
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir));
+    EXPECT_TRUE(r.err.contains("setlistry-export: would write Road Trip.m3u\n")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("setlistry-export: would write 11 files (")
+        && r.err.endsWith(" bytes), 0 unchanged, would rename 0, would remove 0\n"))
+        << r.err.toStdString();
+
+    ASSERT_EQ(runExporter(env, all).status, 0);
+    const auto stamped = [&] {
+        std::map<QString, std::pair<ino_t, qint64>> files;
+        QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            struct stat st
+            {
+            };
+            ::stat(QFile::encodeName(it.next()).constData(), &st);
+            files[it.filePath()] = { st.st_ino, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec };
+        }
+        return files;
+    };
+    const auto before = stamped();
+    r = runExporter(env, all + QStringList { u"--dry-run"_s });
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "setlistry-export: would write 0 files (0 bytes), 11 unchanged, would rename 0, would remove 0\n");
+    EXPECT_TRUE(stamped() == before);
 }

@@ -18,7 +18,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QByteArray watching = "setlistry-export: watching ";
-const QByteArray exportedAgain = "setlistry-export: library changed, exported again\n";
+// The summary line that ends every run, the first one included.
+const QByteArray exportedAgain = "setlistry-export: wrote ";
 const QByteArray cannotRead = "setlistry-export: cannot read the library ";
 
 // The exporter watching a copy of the sample library, its settings and home inside a temporary folder.
@@ -125,8 +126,8 @@ TEST(Watch, ExportsAgainOncePerChangeAndOutlivesAHalfWrittenLibrary)
     renamed.replace("<string>Road Trip</string>", "<string>Road Trip Again</string>");
     ASSERT_NE(renamed, good);
     watch.replaceByRename(renamed);
-    EXPECT_EQ(watch.waitFor(exportedAgain, 1), 1) << watch.err();
-    EXPECT_EQ(watch.after(4 * settle, exportedAgain), 1) << watch.err();
+    EXPECT_EQ(watch.waitFor(exportedAgain, 2), 2) << watch.err();
+    EXPECT_EQ(watch.after(4 * settle, exportedAgain), 2) << watch.err();
     EXPECT_TRUE(QFile::exists(watch.output() + u"/Road Trip Again.m3u"_s));
 
     // Cut off half-way, in place: the reader's one line, and the watch goes on.
@@ -134,11 +135,11 @@ TEST(Watch, ExportsAgainOncePerChangeAndOutlivesAHalfWrittenLibrary)
     EXPECT_EQ(watch.waitFor(cannotRead, 1), 1) << watch.err();
     EXPECT_EQ(watch.after(4 * settle, cannotRead), 1) << watch.err();
     EXPECT_EQ(watch.process().state(), QProcess::Running);
-    EXPECT_EQ(watch.after(0, exportedAgain), 1) << watch.err();
+    EXPECT_EQ(watch.after(0, exportedAgain), 2) << watch.err();
 
     // Whole again: a run again, into the file the watch moved to.
     writeFileBytes(watch.library(), good);
-    EXPECT_EQ(watch.waitFor(exportedAgain, 2), 2) << watch.err();
+    EXPECT_EQ(watch.waitFor(exportedAgain, 3), 3) << watch.err();
 
     EXPECT_TRUE(watch.endsCleanlyOn(SIGTERM)) << watch.err();
 }
@@ -155,7 +156,8 @@ TEST(Watch, EndsCleanlyOnASignalWhileAChangeSettles)
         file.close();
         watch.after(300, exportedAgain);
         EXPECT_TRUE(watch.endsCleanlyOn(signal)) << watch.err();
-        EXPECT_EQ(watch.after(0, exportedAgain), 0) << watch.err();
+        // The first run's summary only: the change settling never ran.
+        EXPECT_EQ(watch.after(0, exportedAgain), 1) << watch.err();
     }
 }
 

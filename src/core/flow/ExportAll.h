@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 
+class UserInteraction;
 class XMLAccessor;
 struct ExportFormat;
 
@@ -36,6 +37,8 @@ struct Request
     // The persistent IDs of the playlists to write; empty: every one. The files of a playlist left out are
     // removed like those of one that is gone.
     QSet<QString> chosen;
+    // Where an export's failure goes, as the window's alert would; none: it is said as "Title: text".
+    UserInteraction *alerts = nullptr;
 };
 
 struct Outcome
@@ -46,8 +49,11 @@ struct Outcome
     qsizetype renamed = 0; // renamed or moved
     qsizetype removed = 0;
     qint64 bytesWritten = 0;
-    QStringList leftAlone; // files in the way or changed by hand: never touched
-    // "wrote 3 files (12,345 bytes), 397 unchanged, renamed 1, removed 2; left alone: 1"
+    QStringList leftAlone; // files in the way or changed by hand, relative to the folder: never touched
+    qsizetype blocked = 0; // chosen playlists not written because a file left alone is where theirs goes
+    bool dryRun = false; // the counts are what the run would do
+    // "wrote 3 files (12,345 bytes), 397 unchanged, renamed 1, removed 2; left alone: 1"; for a dry run
+    // "would write 3 files (12,345 bytes), 397 unchanged, would rename 1, would remove 2".
     QString summary() const;
 };
 

@@ -174,7 +174,8 @@ ExportResult HTML::saveHTMLTo(const QString &path, const Playlist &playlist, con
     // Checked before any page is made or written, so a refusal leaves every file as it was.
     for (int k = 1; k < pages; ++k) {
         // A dangling link is nothing to replace, but writing the page would create a file where it points.
-        if (FileManager::fileExistsAtPath(paths[k]) || FileManager::isSymbolicLinkAtPath(paths[k])) {
+        if ((FileManager::fileExistsAtPath(paths[k]) || FileManager::isSymbolicLinkAtPath(paths[k]))
+            && !options.replaceablePages.contains(paths[k])) {
             return ExportResult::refused(words.text("FileExistsErrorTitle"_L1),
                 words.text("FileExistsErrorText1"_L1) % PathUtils::lastPathComponent(paths[k])
                     % words.text("FileExistsErrorText2"_L1) % PathUtils::lastPathComponent(paths[0]) % "\"."_L1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -47,4 +48,7 @@ struct HTMLOptions
     QList<Download> downloads;
     // The site's index relative to the pages, not yet escaped; empty: the pages stand alone.
     QString indexHref;
+    // Further pages that may be replaced although they are there: the caller wrote them before and knows them
+    // unchanged. Any other file where a further page goes refuses the export.
+    QSet<QString> replaceablePages;
 };
