@@ -1101,6 +1101,7 @@ TEST(Cli, CopyToIsCheckedAndTakesSeveralPlaylists)
     EXPECT_TRUE(r.err.endsWith("copied 0 files (0.0 MB), 0 already there, removed 0\n")) << r.err.toStdString();
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
         QStringList({ u".setlistry-copy.json"_s, u"90s.m3u8"_s, u"Tango Night.m3u8"_s }));
+}
 
 namespace {
 

@@ -272,8 +272,6 @@ TEST_F(ExportAllWindowTest, ExportAllWritesTheChosenPlaylistsIntoTheFolder)
     dialog->accept();
     waitWhileBusy();
 
-    if (!interaction().alerts.isEmpty() && interaction().alerts.first().message.contains(u"not available yet"_s))
-        GTEST_SKIP() << "Export All runs against the placeholder run until the real one is merged";
     EXPECT_TRUE(interaction().alerts.isEmpty());
     QStringList written;
     for (QDirIterator it(exportFolder(), { u"*.m3u"_s }, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
