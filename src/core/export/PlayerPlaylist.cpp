@@ -231,7 +231,8 @@ QString makeTextFinding(
         const Song &song = *songPtr;
         ++counts.songs;
         FoundSong found = finder.find(song);
-        PlayerPlaylistFinding finding { song.getLocation(), found.rung, QString(), std::move(found.candidates) };
+        PlayerPlaylistFinding finding { song.getTrackId(), song.getLocation(), found.rung, QString(),
+            std::move(found.candidates) };
         ++counts.foundBy[int(found.rung)];
         switch (found.rung) {
         case Rung::Mapped:
