@@ -2,7 +2,10 @@
 #include "core/library/Song.h"
 #include "core/music/FolderSongFinder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -118,6 +121,40 @@ TEST(FolderSongFinder, TheTailLiesBelowTheMusicFolder)
     const FolderSongFinder none(
         { file(u"/srv/Song.mp3"_s, 1000) }, { u"/srv"_s }, {}, [](const QString &) { return false; });
     EXPECT_EQ(int(none.find(Song(values)).rung), int(Rung::None));
+}
+
+// The mapped path's rung asks the index first and the disk only for what the index lacks: a file the index holds
+// is found even where the disk is not asked at all; one it lacks (not audio, so never indexed) is found on the
+// disk, and a song whose folder is not there is not, however often its folder comes up.
+TEST(FolderSongFinder, TheMappedPathIsAskedOfTheIndexThenOfTheDisk)
+{
+    Song::Values values;
+    values.location = u"/old/Album/Song.mp3"_s;
+    const FolderSongFinder indexed({ file(u"/music/Album/Song.mp3"_s, 1000) }, { u"/music"_s },
+        { { u"/old"_s, u"/music"_s } }, [](const QString &) { return false; });
+    const FoundSong found = indexed.find(Song(values));
+    EXPECT_EQ(int(found.rung), int(Rung::Mapped));
+    EXPECT_EQ(found.path, u"/music/Album/Song.mp3"_s);
+
+    QTemporaryDir temp;
+    ASSERT_TRUE(QDir().mkpath(temp.filePath(u"Album"_s)));
+    QFile notIndexed(temp.filePath(u"Album/Song.wma.txt"_s));
+    ASSERT_TRUE(notIndexed.open(QIODevice::WriteOnly));
+    notIndexed.close();
+    const FolderSongFinder onDisk({}, { temp.path() }, { { u"/old"_s, temp.path() } });
+    const std::pair<QString, Rung> cases[] = {
+        { u"/old/Album/Song.wma.txt"_s, Rung::Mapped },
+        { u"/old/Album/Other.wma.txt"_s, Rung::None }, // its folder is there, the file is not
+        { u"/old/Gone/Song.wma.txt"_s, Rung::None }, { u"/old/Gone/Other.wma.txt"_s, Rung::None },
+        { u"/old/Album/Song.wma.txt"_s, Rung::Mapped }, // its folder known by now
+    };
+    for (const auto &[location, rung] : cases) {
+        SCOPED_TRACE(location.toStdString());
+        values.location = location;
+        const FoundSong answer = onDisk.find(Song(values));
+        EXPECT_EQ(int(answer.rung), int(rung));
+        EXPECT_EQ(answer.path, rung == Rung::Mapped ? temp.filePath(location.sliced(5)) : QString());
+    }
 }
 
 } // namespace
