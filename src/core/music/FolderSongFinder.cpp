@@ -151,9 +151,14 @@ void FolderSongFinder::Table::seal()
         size *= 2;
     m_slots.assign(size, 0);
     m_mask = size - 1;
+    // Eight bits for each slot, at most one in sixteen set: a song in no table seldom gets past them.
+    m_held.assign(std::max<std::size_t>(1, size / 8), 0);
+    m_heldMask = m_held.size() * 64 - 1;
     for (std::size_t at = 0; at < m_entries.size(); ++at) {
         if (at > 0 && m_entries[at - 1].hash == m_entries[at].hash)
             continue;
+        const std::size_t bit = std::size_t(m_entries[at].hash >> 32) & m_heldMask;
+        m_held[bit / 64] |= quint64(1) << (bit % 64);
         std::size_t slot = std::size_t(m_entries[at].hash) & m_mask;
         while (m_slots[slot])
             slot = (slot + 1) & m_mask;
@@ -164,6 +169,9 @@ void FolderSongFinder::Table::seal()
 std::pair<const FolderSongFinder::Keyed *, const FolderSongFinder::Keyed *> FolderSongFinder::Table::find(
     quint64 hash) const
 {
+    const std::size_t bit = std::size_t(hash >> 32) & m_heldMask;
+    if (!(m_held[bit / 64] & (quint64(1) << (bit % 64))))
+        return { nullptr, nullptr };
     const Keyed *const entries = m_entries.data();
     for (std::size_t slot = std::size_t(hash) & m_mask; m_slots[slot]; slot = (slot + 1) & m_mask) {
         const Keyed *first = entries + (m_slots[slot] - 1);
@@ -249,7 +257,8 @@ const FolderSongFinder::SongKeys &FolderSongFinder::SongKeys::made()
     if (!m_made) {
         m_made = true;
         // A song without a title is no song to find by its tags: every untagged file would agree with it.
-        titled = !m_song.getName().trimmed().isEmpty();
+        const QString &name = m_song.getName();
+        titled = std::any_of(name.cbegin(), name.cend(), [](QChar c) { return !c.isSpace(); });
         titleAlbum.resize(0);
         appendTitleAlbumKey(m_song.getName(), m_song.getAlbum(), titleAlbum);
         titleAlbumHash = keyHash(titleAlbum);

@@ -70,6 +70,10 @@ private:
         std::vector<Keyed> m_entries; // by hash
         std::vector<quint32> m_slots; // open addressing: 1 + where a hash's entries start, 0 for an empty slot
         std::size_t m_mask = 0;
+        // One bit for each hash held, by other bits of the hash than the slot's: most songs are in no table, and
+        // a bit in a few kilobytes that stay in the cache tells so without a look at the slots.
+        std::vector<quint64> m_held;
+        std::size_t m_heldMask = 0;
     };
 
     // What a file is compared by, beside its table entries.
