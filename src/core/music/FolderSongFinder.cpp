@@ -28,6 +28,7 @@ quint64 keyHash(QStringView key)
 // songs, and their keys, made in place, then cost no allocation.
 struct Scratch
 {
+    QString mapped; // the song's path under the mapping rules
     QString songKey; // the key of the song being looked up
     QString fileKey; // the key of the file it is compared with
     QString titleAlbum; // the song's tag keys
@@ -355,7 +356,7 @@ FoundSong FolderSongFinder::find(const Song &song) const
     FoundSong found;
     const QString &location = song.getLocation();
     Scratch &texts = scratch();
-    QString mapped;
+    QString &mapped = texts.mapped;
     Candidates samePath;
     switch (m_mapping->fastPath(location, mapped)) {
     case PlayerPlaylistPaths::Outcome::WithoutFile:
@@ -383,9 +384,18 @@ FoundSong FolderSongFinder::find(const Song &song) const
         break;
     }
 
-    const QString extension = MusicText::extensionKey(location);
-    if (!mapped.isEmpty()) {
-        found = decide(Rung::Folded, samePath, song, extension);
+    // The song's type, as compared: asked for only where a rung has files to choose from.
+    QString extension;
+    bool extensionMade = false;
+    const auto songExtension = [&]() -> const QString & {
+        if (!extensionMade) {
+            extension = MusicText::extensionKey(location);
+            extensionMade = true;
+        }
+        return extension;
+    };
+    if (!mapped.isEmpty() && !samePath.isEmpty()) {
+        found = decide(Rung::Folded, samePath, song, songExtension());
         if (found.rung != Rung::None)
             return found;
     }
@@ -401,10 +411,12 @@ FoundSong FolderSongFinder::find(const Song &song) const
             });
         Candidates candidates;
         for (const qsizetype i : tailed) {
-            if (MusicText::extensionKey(m_files.at(i).path) == extension || tagsAgree(keys, i))
+            if (MusicText::extensionKey(m_files.at(i).path) == songExtension() || tagsAgree(keys, i))
                 candidates.append(i);
         }
-        found = decide(Rung::Tail, candidates, song, extension);
+        if (candidates.isEmpty())
+            continue;
+        found = decide(Rung::Tail, candidates, song, songExtension());
         if (found.rung != Rung::None)
             return found;
     }
@@ -421,5 +433,5 @@ FoundSong FolderSongFinder::find(const Song &song) const
         if (tagsAgree(keys, i))
             candidates.append(i);
     }
-    return decide(Rung::Tags, candidates, song, extension);
+    return decide(Rung::Tags, candidates, song, candidates.size() > 1 ? songExtension() : QString());
 }
