@@ -3,6 +3,7 @@
 #include "MusicText.h"
 #include "core/export/PlayerPlaylistPaths.h"
 #include "core/fast/ByteHash.h"
+#include "core/fast/Parallel.h"
 #include "core/library/Song.h"
 
 #include <QDir>
@@ -204,48 +205,62 @@ FolderSongFinder::FolderSongFinder(QList<IndexedFile> files, const QStringList &
     for (const QString &folder : folders)
         roots.append(MusicText::pathKey(QDir::cleanPath(folder)) + u'/');
     const qsizetype count = m_files.size();
+    m_keys.resize(std::size_t(count));
+    const auto makeKeys = [&](qsizetype from, qsizetype to) {
+        QString key;
+        for (qsizetype i = from; i < to; ++i) {
+            const IndexedFile &file = m_files.at(i); // not [], which would copy a list shared with the index
+            FileKeys &keys = m_keys[std::size_t(i)];
+            key.resize(0);
+            MusicText::appendPathKey(file.path, key);
+            keys.path = keyHash(key);
+            // The tail must lie below the music folder: the folder's own name says nothing about the song. The
+            // folder is passed by its number of components, the file's name being in another Unicode form maybe.
+            qsizetype rootSeparators = 0;
+            for (const QString &root : std::as_const(roots)) {
+                if (key.startsWith(root))
+                    rootSeparators = qMax(rootSeparators, root.count(u'/'));
+            }
+            qsizetype below = 0;
+            for (qsizetype seen = 0; seen < rootSeparators && below < file.path.size(); ++below) {
+                if (file.path.at(below) == u'/')
+                    ++seen;
+            }
+            keys.below = below;
+            const QStringView relative = QStringView(file.path).sliced(below);
+            key.resize(0);
+            keys.hasTail3 = appendTailKey(relative, 3, key);
+            keys.tail3 = keyHash(key);
+            key.resize(0);
+            keys.hasTail2 = appendTailKey(relative, 2, key);
+            keys.tail2 = keyHash(key);
+            key.resize(0);
+            appendTitleAlbumKey(file.title, file.album, key);
+            keys.titleAlbum = keyHash(key);
+            key.resize(0);
+            MusicText::appendTagKey(file.artist, key);
+            keys.artist = keyHash(key);
+            key.resize(0);
+            MusicText::appendTagKey(file.albumArtist, key);
+            keys.albumArtist = keyHash(key);
+        }
+    };
+    // Each half of the files on a processor of its own where there are two: each writes only its own files' keys.
+    Parallel::run(
+        Parallel::policy().twoProcessors && count >= 1000, [&] { makeKeys(count / 2, count); },
+        [&] { makeKeys(0, count / 2); });
     m_byPath.reserve(count);
     m_byTail3.reserve(count);
     m_byTail2.reserve(count);
     m_byTitleAlbum.reserve(count);
-    m_keys.resize(count);
-    QString key;
     for (qsizetype i = 0; i < count; ++i) {
-        const IndexedFile &file = m_files[i];
-        FileKeys &keys = m_keys[i];
-        key.resize(0);
-        MusicText::appendPathKey(file.path, key);
-        m_byPath.add(keyHash(key), i);
-        // The tail must lie below the music folder: the folder's own name says nothing about the song. The
-        // folder is passed by its number of components, the file's name being in another Unicode form maybe.
-        qsizetype rootSeparators = 0;
-        for (const QString &root : std::as_const(roots)) {
-            if (key.startsWith(root))
-                rootSeparators = qMax(rootSeparators, root.count(u'/'));
-        }
-        qsizetype below = 0;
-        for (qsizetype seen = 0; seen < rootSeparators && below < file.path.size(); ++below) {
-            if (file.path.at(below) == u'/')
-                ++seen;
-        }
-        keys.below = below;
-        const QStringView relative = QStringView(file.path).sliced(below);
-        key.resize(0);
-        if (appendTailKey(relative, 3, key))
-            m_byTail3.add(keyHash(key), i);
-        key.resize(0);
-        if (appendTailKey(relative, 2, key))
-            m_byTail2.add(keyHash(key), i);
-        key.resize(0);
-        appendTitleAlbumKey(file.title, file.album, key);
-        keys.titleAlbum = keyHash(key);
+        const FileKeys &keys = m_keys[std::size_t(i)];
+        m_byPath.add(keys.path, i);
+        if (keys.hasTail3)
+            m_byTail3.add(keys.tail3, i);
+        if (keys.hasTail2)
+            m_byTail2.add(keys.tail2, i);
         m_byTitleAlbum.add(keys.titleAlbum, i);
-        key.resize(0);
-        MusicText::appendTagKey(file.artist, key);
-        keys.artist = keyHash(key);
-        key.resize(0);
-        MusicText::appendTagKey(file.albumArtist, key);
-        keys.albumArtist = keyHash(key);
     }
     for (Table *table : { &m_byPath, &m_byTail3, &m_byTail2, &m_byTitleAlbum })
         table->seal();

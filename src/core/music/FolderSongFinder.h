@@ -76,13 +76,18 @@ private:
         std::size_t m_heldMask = 0;
     };
 
-    // What a file is compared by, beside its table entries.
+    // A file's keys, as their hashes.
     struct FileKeys
     {
-        quint64 titleAlbum = 0; // the hashes of its tag keys
+        quint64 path = 0;
+        quint64 tail3 = 0; // with hasTail3: the path has three components below its music folder
+        quint64 tail2 = 0;
+        quint64 titleAlbum = 0;
         quint64 artist = 0;
         quint64 albumArtist = 0;
         qsizetype below = 0; // where its path continues below its music folder
+        bool hasTail3 = false;
+        bool hasTail2 = false;
     };
 
     // A song's tags as compared, made once per song and only when a rung compares them, into texts the caller
