@@ -34,7 +34,8 @@ public:
     using Exists = std::function<bool(const QString &path)>;
 
     // Over `files`, each under one of `folders`; `mappings` are the player playlist's rules. A file of `files` is
-    // taken to exist without asking `exists`: the index has just seen it.
+    // taken to exist without asking `exists`: the index has just seen it. Without `exists`, the disk is asked,
+    // and a folder found missing stays missing for this finder, which is a picture of the music as it was made.
     FolderSongFinder(QList<IndexedFile> files, const QStringList &folders,
         const QList<PlayerPlaylistOptions::Mapping> &mappings, Exists exists = {});
     ~FolderSongFinder() override;
