@@ -7,6 +7,10 @@
 //     library is the same work whichever way the songs are found, and leaving it out of both keeps the ratio the
 //     strict one, the finder's whole cost against the export's alone.
 //
+//  3. the same two exports as the user meets them: `setlistry-export --playlist ... --format m3u8` on a library of
+//     the M songs, with `--music-dir` (the index warm) against the same command with a `--map` rule, each the
+//     whole program (its start, the library read, the index, the export), the best of R runs of each in turns.
+//
 //     bench_music [--files N] [--songs M] [--repeat R] [--warm-only 1] [--keep DIR]
 //
 // --warm-only skips the comparison with MPD (the index is still made once, untimed); --keep makes the tree in
@@ -131,23 +135,88 @@ std::pair<double, qsizetype> mpdUpdate(const QString &music)
     return { seconds, songs };
 }
 
+const QString oldMusic = u"/Users/alex/Music/iTunes/iTunes Music"_s;
+
+// Song `i` of the playlist, with the number of files in the tree.
+Song::Values songOf(int i, int files)
+{
+    Song::Values v;
+    v.name = titleOf(i);
+    v.artist = artistOf(i);
+    v.album = albumOf(i);
+    v.trackNumber = trackOf(i);
+    v.discNumber = 1;
+    v.time = i < files ? 1 : 200;
+    v.location = oldMusic + u'/' + artistOf(i) + u'/' + albumOf(i) + u'/'
+        + QString::number(trackOf(i)).rightJustified(2, u'0') + u' ' + titleOf(i) + u".m4a"_s;
+    v.trackId = 1000 + 2 * i;
+    return v;
+}
+
 Playlist playlistOf(int files, int songs)
 {
     SongList list;
     list.reserve(songs);
-    for (int i = 0; i < songs; ++i) {
-        Song::Values v;
-        v.name = titleOf(i);
-        v.artist = artistOf(i);
-        v.album = albumOf(i);
-        v.trackNumber = trackOf(i);
-        v.discNumber = 1;
-        v.time = i < files ? 1 : 200;
-        v.location = u"/Users/alex/Music/iTunes/iTunes Music/"_s + artistOf(i) + u'/' + albumOf(i) + u'/'
-            + QString::number(trackOf(i)).rightJustified(2, u'0') + u' ' + titleOf(i) + u".m4a"_s;
-        list.append(std::make_shared<const Song>(v));
-    }
+    for (int i = 0; i < songs; ++i)
+        list.append(std::make_shared<const Song>(songOf(i, files)));
     return Playlist(u"Library"_s, list);
+}
+
+// The same songs as a library file, laid out as iTunes writes one, with one playlist of them all. The names are
+// plain ASCII: only the spaces of a location need escaping.
+bool writeLibrary(const QString &path, int files, int songs)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                     "<plist version=\"1.0\">\n<dict>\n"
+                     "\t<key>Major Version</key><integer>1</integer>\n"
+                     "\t<key>Minor Version</key><integer>1</integer>\n"
+                     "\t<key>Tracks</key>\n\t<dict>\n";
+    for (int i = 0; i < songs; ++i) {
+        const Song::Values v = songOf(i, files);
+        const QByteArray id = QByteArray::number(v.trackId);
+        xml += "\t\t<key>" + id + "</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>" + id
+            + "</integer>\n\t\t\t<key>Name</key><string>" + v.name.toUtf8()
+            + "</string>\n\t\t\t<key>Artist</key><string>" + v.artist.toUtf8()
+            + "</string>\n\t\t\t<key>Album</key><string>" + v.album.toUtf8()
+            + "</string>\n\t\t\t<key>Kind</key><string>AAC audio file</string>\n"
+              "\t\t\t<key>Total Time</key><integer>"
+            + QByteArray::number(v.time * 1000 + 400) + "</integer>\n\t\t\t<key>Disc Number</key><integer>"
+            + QByteArray::number(v.discNumber) + "</integer>\n\t\t\t<key>Track Number</key><integer>"
+            + QByteArray::number(v.trackNumber) + "</integer>\n\t\t\t<key>Location</key><string>file://localhost"
+            + v.location.toUtf8().replace(" ", "%20") + "</string>\n\t\t</dict>\n";
+    }
+    xml += "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n\t\t<dict>\n"
+           "\t\t\t<key>Name</key><string>Songs</string>\n"
+           "\t\t\t<key>Playlist ID</key><integer>1</integer>\n"
+           "\t\t\t<key>Playlist Persistent ID</key><string>0123456789ABCDEF</string>\n"
+           "\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n";
+    for (int i = 0; i < songs; ++i)
+        xml += "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>" + QByteArray::number(1000 + 2 * i)
+            + "</integer>\n\t\t\t\t</dict>\n";
+    xml += "\t\t\t</array>\n\t\t</dict>\n\t</array>\n</dict>\n</plist>\n";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size();
+}
+
+// One run of the command-line exporter with `arguments`, its settings and cache under `home`: how long the
+// whole program took, or a negative time when it failed.
+double exportCommand(const QString &home, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, home);
+    environment.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
+    environment.insert(u"XDG_CACHE_HOME"_s, home + u"/cache"_s);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QStringLiteral(SETLISTRY_EXPORT_BINARY), arguments);
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 } // namespace
@@ -260,5 +329,37 @@ int main(int argc, char **argv)
     std::printf("  of which: index checked %.4f s, finder's tables %.4f s, songs looked up and written %.4f s, "
                 "finder and report let go %.4f s\n",
         freshness, finder, lookups, release);
+
+    // 3. The whole command, as the user runs it.
+    const QString library = work.filePath(u"library.xml"_s);
+    if (!writeLibrary(library, files, songs)) {
+        std::fprintf(stderr, "bench_music: cannot write the library\n");
+        return 1;
+    }
+    const QString home = work.filePath(u"home"_s);
+    const QStringList common { u"--library"_s, library, u"--playlist"_s, u"Songs"_s, u"--format"_s, u"m3u8"_s,
+        u"--output"_s, output };
+    const QStringList withMap = common + QStringList { u"--map"_s, oldMusic + u'=' + music };
+    const QStringList withMusicDir = common + QStringList { u"--music-dir"_s, music };
+    // Once untimed: the index in the command's own cache made and warm.
+    if (exportCommand(home, withMusicDir) < 0 || exportCommand(home, withMap) < 0) {
+        std::fprintf(stderr, "bench_music: setlistry-export failed\n");
+        return 1;
+    }
+    std::vector<double> mapTimes;
+    std::vector<double> musicDirTimes;
+    for (int r = 0; r < repeat; ++r) {
+        mapTimes.push_back(exportCommand(home, withMap));
+        musicDirTimes.push_back(exportCommand(home, withMusicDir));
+    }
+    const double commandMap = BenchSupport::best(mapTimes);
+    const double commandMusicDir = BenchSupport::best(musicDirTimes);
+    std::printf(
+        "setlistry-export --playlist of %d songs --format m3u8, the whole program, best of %d\n", songs, repeat);
+    std::printf("  %-40s %9.4f s\n  %-40s %9.4f s\n  ratio %.2f x the --map rule (goal at most 1.5)\n",
+        "with a --map rule", commandMap, "with --music-dir (warm index)", commandMusicDir,
+        commandMusicDir / commandMap);
+    std::printf("goal at most 1.5 x: in-process %.2f x, whole command %.2f x\n", medians[1] / medians[0],
+        commandMusicDir / commandMap);
     return 0;
 }

@@ -211,8 +211,9 @@ private:
 
 // The playlist with every song looked for by `finder`. Kept apart from the loop without one, which is tuned for
 // speed; here the finder's disk lookups outweigh any copying.
-QString makeTextFinding(
-    const Playlist &playlist, const Options &options, PlayerPlaylistReport &counts, const SongFinder &finder)
+// Each song's finding is kept only when `findings` (a report is asked for).
+QString makeTextFinding(const Playlist &playlist, const Options &options, PlayerPlaylistReport &counts,
+    const SongFinder &finder, bool findings)
 {
     using Rung = FoundSong::Rung;
     counts.usedFinder = true;
@@ -225,13 +226,15 @@ QString makeTextFinding(
     const SongList songs = playlist.getSongs();
     EntryWriter writer(options, paths);
     writer.header(playlist.getName(), songs.size());
-    counts.findings.reserve(songs.size());
+    if (findings)
+        counts.findings.reserve(songs.size());
     QString path;
     for (const SongPtr &songPtr : songs) {
         const Song &song = *songPtr;
         ++counts.songs;
         FoundSong found = finder.find(song);
-        PlayerPlaylistFinding finding { song.getLocation(), found.rung, QString(), std::move(found.candidates) };
+        PlayerPlaylistFinding finding { song.getTrackId(), song.getLocation(), found.rung, QString(),
+            std::move(found.candidates) };
         ++counts.foundBy[int(found.rung)];
         switch (found.rung) {
         case Rung::Mapped:
@@ -254,7 +257,8 @@ QString makeTextFinding(
         case Rung::Ambiguous:
             break;
         }
-        counts.findings.append(std::move(finding));
+        if (findings)
+            counts.findings.append(std::move(finding));
     }
     return writer.finish();
 }
@@ -329,7 +333,7 @@ QString PlayerPlaylist::makeText(const Playlist &playlist, const PlayerPlaylistO
     PlayerPlaylistReport counts;
     counts.playlistName = playlist.getName();
     if (finder) {
-        QString text = makeTextFinding(playlist, options, counts, *finder);
+        QString text = makeTextFinding(playlist, options, counts, *finder, report != nullptr);
         if (report)
             *report = std::move(counts);
         return text;

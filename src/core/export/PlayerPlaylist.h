@@ -45,6 +45,7 @@ struct PlayerPlaylistOptions
 // What a song finder made of one song of a player playlist, for the export's report.
 struct PlayerPlaylistFinding
 {
+    int trackId = 0; // the library's "Track ID" of the song; 0 when it gives none
     QString location; // as the library gives it, decoded
     FoundSong::Rung rung = FoundSong::Rung::None;
     QString written; // the path written; null when the song was not written

@@ -749,18 +749,22 @@ PlayerPlaylistPaths::Outcome PlayerPlaylistPaths::plainPath(const QString &locat
 
 PlayerPlaylistPaths::Outcome PlayerPlaylistPaths::fastPath(const QString &location, QString &path) const
 {
-    path.clear();
     Route way;
     route(location, way);
-    if (way.outcome != Outcome::Written)
+    if (way.outcome != Outcome::Written) {
+        path.clear();
         return way.outcome;
+    }
     if (way.inPlace) {
-        QString copied(longestPath(way), Qt::Uninitialized);
+        // Copied into the room `path` already has: a caller that keeps it from song to song allocates next to
+        // nothing.
+        path.resize(longestPath(way));
         Found found = 0;
-        char16_t *const begin = reinterpret_cast<char16_t *>(copied.data());
-        copied.truncate(copyPath(begin, way, found) - begin);
+        char16_t *const begin = reinterpret_cast<char16_t *>(path.data());
+        path.truncate(copyPath(begin, way, found) - begin);
         if (!(found & EmptyComponent)) {
-            path = pathChanges(found, way) ? written(copied, m_form) : copied;
+            if (pathChanges(found, way))
+                path = written(path, m_form);
             return Outcome::Written;
         }
     }

@@ -50,7 +50,7 @@ QByteArray FindingLog::json(const QList<Entry> &entries, const QList<std::option
         QJsonArray songs;
         for (const PlayerPlaylistFinding &finding : entry.findings) {
             QJsonObject song;
-            song.insert(u"trackId"_s, QJsonValue());
+            song.insert(u"trackId"_s, finding.trackId ? QJsonValue(finding.trackId) : QJsonValue());
             song.insert(u"location"_s, finding.location);
             song.insert(u"rung"_s, rungWord(finding.rung));
             song.insert(u"written"_s, finding.written.isNull() ? QJsonValue() : QJsonValue(finding.written));

@@ -24,7 +24,7 @@ public:
 
     // The report: {"playlists": [{"name", "persistentId", "songs": [{"trackId", "location", "rung", "written",
     // "candidates"}]}]}, one playlist per entry with the persistent ID at the same place in `persistentIds`
-    // (null when none). The library's songs carry no track ID, so "trackId" is null.
+    // (null when none). "trackId" is the library's "Track ID" of the song, null for a song it gives none.
     static QByteArray json(const QList<Entry> &entries, const QList<std::optional<QString>> &persistentIds);
     // The report's word for a rung.
     static QString rungWord(FoundSong::Rung rung);

@@ -185,12 +185,14 @@ enum TrackKey {
     KeyDiscNumber,
     KeyDiscCount,
     KeySize,
+    KeyTrackId,
     TrackKeyCount
 };
 
-const QLatin1StringView trackKeys[TrackKeyCount] = { "Artist"_L1, "Album"_L1, "Name"_L1, "Genre"_L1, "Location"_L1,
-    "Composer"_L1, "Comments"_L1, "Kind"_L1, "Sample Rate"_L1, "Total Time"_L1, "Bit Rate"_L1, "Rating"_L1,
-    "Play Count"_L1, "Track Number"_L1, "Year"_L1, "BPM"_L1, "Disc Number"_L1, "Disc Count"_L1, "Size"_L1 };
+const QLatin1StringView trackKeys[TrackKeyCount]
+    = { "Artist"_L1, "Album"_L1, "Name"_L1, "Genre"_L1, "Location"_L1, "Composer"_L1, "Comments"_L1, "Kind"_L1,
+          "Sample Rate"_L1, "Total Time"_L1, "Bit Rate"_L1, "Rating"_L1, "Play Count"_L1, "Track Number"_L1, "Year"_L1,
+          "BPM"_L1, "Disc Number"_L1, "Disc Count"_L1, "Size"_L1, "Track ID"_L1 };
 
 } // namespace
 
@@ -214,6 +216,7 @@ Song::Song(const Values &v)
     , m_discNumber(v.discNumber)
     , m_discCount(v.discCount)
     , m_size(v.size)
+    , m_trackId(v.trackId)
 {
 }
 
@@ -242,6 +245,7 @@ template<typename Shared> Song Song::fromValues(const PlistValue *v, Shared &&sh
     song.m_discNumber = v[KeyDiscNumber].intValue();
     song.m_discCount = v[KeyDiscCount].intValue();
     song.m_size = v[KeySize].intValue();
+    song.m_trackId = v[KeyTrackId].intValue();
     return song;
 }
 

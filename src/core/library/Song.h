@@ -46,6 +46,8 @@ public:
     int getDiscNumber() const { return m_discNumber; }
     int getDiscCount() const { return m_discCount; }
     int getSize() const { return m_size; }
+    // The library's "Track ID": what its playlists name the track by; 0 when it gives none.
+    int getTrackId() const { return m_trackId; }
 
     // Orders this song against `other` by the fields of `sortKeys` (a sort list of field keys; an entry that
     // names no field is skipped): -1, 0 or 1.
@@ -64,7 +66,7 @@ public:
     {
         QString artist, album, name, genre, location, composer, comments, kind;
         int sampleRate = 0, time = 0, bitRate = 0, rating = 0, playcount = 0, trackNumber = 0, year = 0, bpm = 0,
-            discNumber = 0, discCount = 0, size = 0;
+            discNumber = 0, discCount = 0, size = 0, trackId = 0;
     };
     explicit Song(const Values &v);
 
@@ -93,6 +95,8 @@ private:
     int m_discNumber = 0;
     int m_discCount = 0;
     int m_size = 0;
+    // Fits in the padding after the numbers above: a record of a million-track library grows by nothing.
+    int m_trackId = 0;
 };
 
 // Builds the songs of many track dictionaries of one document, as Song::initWithDict() would one by one: the

@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStringBuilder>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -29,6 +31,27 @@ const QSet<QString> &audioExtensions()
         u"ogg"_s, u"oga"_s, u"opus"_s, u"spx"_s, u"wav"_s, u"aif"_s, u"aiff"_s, u"aifc"_s, u"wma"_s, u"asf"_s, u"ape"_s,
         u"wv"_s, u"mpc"_s, u"tta"_s, u"dsf"_s, u"mp2"_s };
     return extensions;
+}
+
+// Whether a file named `name` (a listing's bytes) is of one of those types. Plain ASCII, as nearly every name's
+// extension is, is looked at where it lies; anything else the way of the table above.
+bool hasAudioExtension(const char *name, const QString &folder)
+{
+    const char *const dot = std::strrchr(name, '.');
+    if (!dot || dot == name)
+        return false;
+    char lowered[5] = {};
+    std::size_t size = 0;
+    for (const char *c = dot + 1; *c; ++c, ++size) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte >= 0x80) {
+            const QString path = folder + u'/' + QFile::decodeName(name);
+            return audioExtensions().contains(path.sliced(path.lastIndexOf(u'.') + 1).toLower());
+        }
+        if (size < 4)
+            lowered[size] = char(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+    }
+    return size > 0 && size <= 4 && audioExtensions().contains(QLatin1StringView(lowered, qsizetype(size)));
 }
 
 struct Listed
@@ -89,13 +112,11 @@ void walk(const QString &dir, QSet<FolderId> &entered, QList<Listed> &out, Music
             entered.insert({ info.st_dev, info.st_ino });
             folders.append(dir + u'/' + QFile::decodeName(entry->d_name));
         } else if (S_ISREG(info.st_mode)) {
-            const QString path = dir + u'/' + QFile::decodeName(entry->d_name);
-            const qsizetype dot = path.lastIndexOf(u'.');
-            if (dot <= path.lastIndexOf(u'/') + 1 || !audioExtensions().contains(path.sliced(dot + 1).toLower())) {
+            if (!hasAudioExtension(entry->d_name, dir)) {
                 ++counts.notAudio;
                 continue;
             }
-            out.append({ path, qint64(info.st_size), modifiedMs(info) });
+            out.append({ dir % u'/' % QFile::decodeName(entry->d_name), qint64(info.st_size), modifiedMs(info) });
         }
     }
     closedir(handle);
@@ -171,8 +192,15 @@ void count(int skip, MusicIndex::Counts &counts)
     }
 }
 
-// The rows of the files under `roots` into `stored`, by path.
-bool readStored(sqlite3 *db, const QStringList &roots, QHash<QString, Stored> &stored)
+// The rows the database holds, and where the row of each path is.
+struct StoredRows
+{
+    std::vector<Stored> rows;
+    QHash<QString, qsizetype> byPath;
+};
+
+// The rows of the files under `roots` into `stored`.
+bool readStored(sqlite3 *db, const QStringList &roots, StoredRows &stored)
 {
     Statement select(db,
         "SELECT path, size, modified, skip, duration, title, artist, albumartist, album, disc, track FROM files"
@@ -197,8 +225,8 @@ bool readStored(sqlite3 *db, const QStringList &roots, QHash<QString, Stored> &s
             row.file.album = columnText(select.get(), 8);
             row.file.disc = sqlite3_column_int(select.get(), 9);
             row.file.track = sqlite3_column_int(select.get(), 10);
-            const QString path = row.file.path;
-            stored.insert(path, row);
+            stored.byPath.insert(row.file.path, qsizetype(stored.rows.size()));
+            stored.rows.push_back(std::move(row));
         }
     }
     return true;
@@ -206,7 +234,7 @@ bool readStored(sqlite3 *db, const QStringList &roots, QHash<QString, Stored> &s
 
 // Writes the rows of the files read (`toRead` in `current`) and drops those of files no longer `listed`.
 bool write(sqlite3 *db, const QList<Stored> &current, const QList<qsizetype> &toRead, const QList<Listed> &listed,
-    const QHash<QString, Stored> &stored)
+    const QHash<QString, qsizetype> &stored)
 {
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
@@ -308,7 +336,7 @@ bool MusicIndex::update(const QStringList &folders, const Progress &progress)
     QStringList asked;
     for (const QString &folder : folders)
         asked.append(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-    QHash<QString, Stored> stored;
+    StoredRows stored;
     bool readable = true;
     QList<Listed> listed;
     QSet<FolderId> entered;
@@ -330,7 +358,7 @@ bool MusicIndex::update(const QStringList &folders, const Progress &progress)
         return fail("cannot read the music index");
     if (roots != asked) {
         // What the database holds under the folders walked, and nothing else.
-        stored.removeIf([&roots](const QHash<QString, Stored>::iterator &row) {
+        stored.byPath.removeIf([&roots](const QHash<QString, qsizetype>::iterator &row) {
             for (const QString &root : std::as_const(roots)) {
                 if (row.key().size() > root.size() && row.key().startsWith(root) && row.key().at(root.size()) == u'/')
                     return false;
@@ -344,10 +372,14 @@ bool MusicIndex::update(const QStringList &folders, const Progress &progress)
     QList<qsizetype> toRead;
     for (qsizetype i = 0; i < listed.size(); ++i) {
         const Listed &file = listed[i];
-        const auto found = stored.constFind(file.path);
-        if (found != stored.cend() && found->file.size == file.size && found->file.modified == file.modified) {
-            current[i] = *found;
-            continue;
+        const auto found = stored.byPath.constFind(file.path);
+        if (found != stored.byPath.cend()) {
+            // Each file is listed once: its row is moved, not copied.
+            Stored &row = stored.rows[std::size_t(*found)];
+            if (row.file.size == file.size && row.file.modified == file.modified) {
+                current[i] = std::move(row);
+                continue;
+            }
         }
         current[i].file.path = file.path;
         current[i].file.size = file.size;
@@ -376,7 +408,8 @@ bool MusicIndex::update(const QStringList &folders, const Progress &progress)
     m_counts.read = total;
 
     // Written in one transaction: a run that stops midway leaves the index as the last run left it.
-    if ((!toRead.isEmpty() || stored.size() != listed.size()) && !write(m_db, current, toRead, listed, stored))
+    if ((!toRead.isEmpty() || stored.byPath.size() != listed.size())
+        && !write(m_db, current, toRead, listed, stored.byPath))
         return fail("cannot write the music index");
 
     m_files.reserve(current.size());

@@ -74,14 +74,22 @@ QString MusicText::tagKey(QStringView text)
 
 QString MusicText::pathKey(QStringView path)
 {
-    if (isAscii(path)) {
-        QString key(path.size(), Qt::Uninitialized);
-        char16_t *out = reinterpret_cast<char16_t *>(key.data());
-        for (const QChar c : path)
-            *out++ = lowered(c.unicode());
-        return key;
+    QString key;
+    appendPathKey(path, key);
+    return key;
+}
+
+void MusicText::appendPathKey(QStringView path, QString &out)
+{
+    if (!isAscii(path)) {
+        out.append(path.toString().normalized(QString::NormalizationForm_C).toCaseFolded());
+        return;
     }
-    return path.toString().normalized(QString::NormalizationForm_C).toCaseFolded();
+    const qsizetype start = out.size();
+    out.resize(start + path.size());
+    char16_t *key = reinterpret_cast<char16_t *>(out.data()) + start;
+    for (const QChar c : path)
+        *key++ = lowered(c.unicode());
 }
 
 QString MusicText::extensionKey(QStringView path)

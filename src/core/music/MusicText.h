@@ -19,6 +19,8 @@ public:
     static void appendTagKey(QStringView text, QString &out);
     // A path as compared: NFC and case-folded, nothing dropped.
     static QString pathKey(QStringView path);
+    // The same key appended to `out`: with a text kept for many keys, plain ASCII costs no allocation.
+    static void appendPathKey(QStringView path, QString &out);
     // The extension of the last component of `path`, case-folded, without the "."; empty when it has none.
     static QString extensionKey(QStringView path);
 };

@@ -127,4 +127,27 @@ TEST(MusicIndex, ASecondRunReadsOnlyWhatChanged)
     EXPECT_EQ(titles, (QStringList { u"A again"_s, u"C"_s, u"D"_s }));
 }
 
+// A file's type is told by its extension in any case; a name that only looks like one is not audio, and is not
+// opened to find out.
+TEST(MusicIndex, TheTypeIsToldByTheExtensionInAnyCase)
+{
+    if (!haveFfmpeg())
+        GTEST_SKIP() << "needs ffmpeg";
+    QTemporaryDir temp;
+    const QString music = temp.filePath(u"music"_s);
+    const QString audio[] = { u"A.MP3"_s, u"b.Flac"_s, u"\u00dcn\u00ef.mP3"_s };
+    for (const QString &name : audio)
+        ASSERT_TRUE(writeAudio(music + u'/' + name, 1.0, { name })) << name.toStdString();
+    // Empty files: were any of them opened, it would count as unreadable or broken, not as another type.
+    const QString others[]
+        = { u"notes.txt"_s, u"mp3"_s, u"trailing."_s, u"x.mpeg3"_s, u"y.mp3.txt"_s, u"fullwidth.\uff2d\uff30\uff13"_s };
+    for (const QString &name : others)
+        writeFileBytes(music + u'/' + name, QByteArray());
+    MusicIndex index(temp.filePath(u"index.sqlite"_s));
+    ASSERT_TRUE(index.update({ music }));
+    EXPECT_EQ(index.counts().audio, std::size(audio));
+    EXPECT_EQ(index.counts().notAudio, std::size(others));
+    EXPECT_EQ(index.counts().skipped(), std::size(others));
+}
+
 } // namespace
