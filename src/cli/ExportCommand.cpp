@@ -37,6 +37,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <optional>
 #include <unistd.h>
 
@@ -189,23 +191,29 @@ bool tell(const ExportResult &result, const ExportSettings &settings)
     return result.succeeded();
 }
 
-// Indexes the music folders and gives `settings` the finder over them; a terminal sees how far the indexing is
-// and what it skipped. False, with the reason printed, when the index cannot be used.
-bool prepareMusicFolders(ExportSettings &settings)
+// Indexes the music folders and makes the finder over them; a terminal sees how far the indexing is.
+MusicFolders::Prepared indexMusicFolders(const ExportSettings &settings)
 {
-    const bool terminal = isatty(STDERR_FILENO) == 1;
     MusicIndex::Progress progress;
-    if (terminal) {
+    if (isatty(STDERR_FILENO) == 1) {
         progress = [](qsizetype done, qsizetype total) {
             std::fprintf(stderr, "\rsetlistry-export: indexing the music folders: %lld of %lld files",
                 static_cast<long long>(done), static_cast<long long>(total));
             std::fflush(stderr);
         };
     }
-    const MusicFolders::Prepared prepared
+    MusicFolders::Prepared prepared
         = MusicFolders::prepareFinder(settings.musicFolders, settings.playerPlaylist, progress);
-    if (terminal && prepared.counts.read)
+    if (progress && prepared.counts.read)
         std::fputc('\n', stderr);
+    return prepared;
+}
+
+// Gives `settings` the finder `prepared` made, and tells a terminal what the index skipped. False, with the
+// reason printed, when the index cannot be used.
+bool useMusicFolders(const MusicFolders::Prepared &prepared, ExportSettings &settings)
+{
+    const bool terminal = isatty(STDERR_FILENO) == 1;
     if (!prepared.finder) {
         printError(prepared.error);
         return false;
@@ -663,6 +671,19 @@ int run(const ExportOptions &options)
     const std::optional<QString> libraryPath = findLibrary(options, store);
     if (!libraryPath)
         return Usage;
+
+    ExportSettings settings = ExportSettings::read(values, Words(Localization::table()));
+    settings.html.albumBased = options.albumBased || settings.html.albumBased;
+    // Every format that writes the songs' paths looks for their files (the delimited text writes the library's),
+    // and so does a copy. The index does not depend on the library: it is brought up to date while the library
+    // is read, which for a warm index hides most of its cost.
+    const bool writesPaths = options.copyTo
+        || std::any_of(options.formats.begin(), options.formats.end(),
+            [](const ExportFormat *format) { return format->id != ExportFormat::Id::DelimitedText; });
+    std::future<MusicFolders::Prepared> indexed;
+    if (options.command != ExportOptions::Command::List && writesPaths && !settings.musicFolders.isEmpty())
+        indexed = std::async(std::launch::async, indexMusicFolders, std::cref(settings));
+
     // Held so that one playlist's export can let the document go once the playlist is built from it.
     std::optional<XMLAccessor> held;
     const XMLAccessor &library = held.emplace(*libraryPath);
@@ -677,21 +698,13 @@ int run(const ExportOptions &options)
         return done(options, Success);
     }
 
-    ExportSettings settings = ExportSettings::read(values, Words(Localization::table()));
-    settings.html.albumBased = options.albumBased || settings.html.albumBased;
     if (std::any_of(options.formats.begin(), options.formats.end(),
             [](const ExportFormat *format) { return format->writesPageSet; }))
         warnOfColoursNotUsed(values);
-    // Every format that writes the songs' paths looks for their files; the delimited text writes the library's.
-    const bool writesPaths = std::any_of(options.formats.begin(), options.formats.end(),
-        [](const ExportFormat *format) { return format->id != ExportFormat::Id::DelimitedText; });
-    if (writesPaths && !settings.musicFolders.isEmpty() && !prepareMusicFolders(settings))
+    if (indexed.valid() && !useMusicFolders(indexed.get(), settings))
         return Failure;
-    if (options.copyTo) {
-        if (!settings.musicFolders.isEmpty() && !prepareMusicFolders(settings))
-            return Failure;
+    if (options.copyTo)
         return done(options, CopyCommand::run(library, options, settings));
-    }
     if (!options.reportFile.isEmpty())
         settings.findingLog = std::make_shared<FindingLog>();
     const QList<ExportAll::FormatRun> runs = formatRuns(options, runValues, settings);
