@@ -451,6 +451,32 @@ static bool parsePageStyle(const QCommandLineParser &parser, ExportOptions &opti
     return true;
 }
 
+// --copy-to with --keep-layout, and --dry-run, which does not go with it. False after a usage error, which has
+// been printed.
+static bool parseCopyOptions(const QCommandLineParser &parser, bool list, bool all, ExportOptions &options)
+{
+    const bool copy = parser.isSet(u"copy-to"_s);
+    if (parser.isSet(u"keep-layout"_s) && !copy) {
+        printError(u"--keep-layout goes with --copy-to"_s);
+        return false;
+    }
+    if (copy) {
+        if (list || parser.isSet(u"output"_s) || parser.isSet(u"output-dir"_s) || parser.isSet(u"format"_s)) {
+            printError(u"--copy-to goes with --all or --playlist, without --output, --output-dir or --format"_s);
+            return false;
+        }
+        options.copyTo = parser.value(u"copy-to"_s);
+        options.keepLayout = parser.isSet(u"keep-layout"_s);
+        options.copyNames = parser.values(u"playlist"_s);
+        options.copyIds = parser.values(u"playlist-id"_s);
+    }
+    if (parser.isSet(u"dry-run"_s) && (!all || copy)) {
+        printError(u"--dry-run goes with --all, without --copy-to"_s);
+        return false;
+    }
+    return true;
+}
+
 std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -555,24 +581,8 @@ std::variant<ExportOptions, int> parseArguments(const QStringList &arguments)
         printError(u"--json goes with --list"_s);
         return Usage;
     }
-    if (parser.isSet(keepLayoutOption) && !parser.isSet(copyToOption)) {
-        printError(u"--keep-layout goes with --copy-to"_s);
+    if (!parseCopyOptions(parser, list, all, options))
         return Usage;
-    }
-    if (parser.isSet(copyToOption)) {
-        if (list || parser.isSet(outputOption) || parser.isSet(outputDirOption) || parser.isSet(formatOption)) {
-            printError(u"--copy-to goes with --all or --playlist, without --output, --output-dir or --format"_s);
-            return Usage;
-        }
-        options.copyTo = parser.value(copyToOption);
-        options.keepLayout = parser.isSet(keepLayoutOption);
-        options.copyNames = parser.values(playlistOption);
-        options.copyIds = parser.values(playlistIdOption);
-    }
-    if (parser.isSet(dryRunOption) && (!all || parser.isSet(copyToOption))) {
-        printError(u"--dry-run goes with --all, without --copy-to"_s);
-        return Usage;
-    }
     options.json = parser.isSet(jsonOption);
     options.command = list ? ExportOptions::Command::List
         : one              ? ExportOptions::Command::Playlist

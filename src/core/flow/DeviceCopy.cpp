@@ -85,7 +85,7 @@ QJsonArray toJson(const QList<Written> &list)
 QList<Written> fromJson(const QJsonArray &array)
 {
     QList<Written> list;
-    for (const QJsonValue &value : array) {
+    for (const auto &value : array) {
         const QJsonObject object = value.toObject();
         const QString path = object.value(u"path"_s).toString();
         // A manifest edited by hand must not send a removal outside the folder.
@@ -311,6 +311,133 @@ QList<Written> writePlaylists(const QList<Playlist> &playlists, PlayerPlaylistOp
     return playlistsWritten;
 }
 
+// The plan: each source once, at a name of its own. A file that is not the copier's and not this source's
+// copy keeps its name; the song takes the next one.
+struct Plan
+{
+    QList<Planned> planned;
+    QHash<const Song *, QString> copiedPathOf; // where each song's copy goes
+};
+
+Plan planCopies(const QList<Playlist> &playlists, const DeviceCopy::Options &options, const QString &dir,
+    const Manifest &manifest, const QHash<QString, qsizetype> &ownFile, DeviceNames &names)
+{
+    Plan result;
+    QList<Planned> &planned = result.planned;
+    QHash<QString, qsizetype> bySource;
+    QStringList musicFolders;
+    for (const QString &folder : options.musicFolders)
+        musicFolders.append(QDir::cleanPath(folder));
+    std::sort(musicFolders.begin(), musicFolders.end(),
+        [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const Playlist &playlist : playlists) {
+        for (const SongPtr &song : playlist.getSongs()) {
+            const QString source = options.sourceOf ? options.sourceOf(*song) : QString();
+            if (source.isEmpty() || !QFileInfo(source).isFile())
+                continue;
+            auto known = bySource.constFind(source);
+            if (known == bySource.constEnd()) {
+                Planned plan { source, QString(), statOf(source) };
+                const QStringList components = placeOf(*song, source, musicFolders, options.keepLayout);
+                // A file of the copier's may be replaced, unless it was changed since.
+                plan.path = names.claim(components, [&](const QString &path) {
+                    const Stat there = statOf(dir + u'/' + path);
+                    const auto own = ownFile.constFind(path);
+                    return !there.exists
+                        || (there.size == plan.from.size && sameTimes(there.mtimeMs, plan.from.mtimeMs))
+                        || (own != ownFile.constEnd() && stillAsWritten(there, manifest.files[*own]));
+                });
+                known = bySource.insert(source, planned.size());
+                planned.append(plan);
+            }
+            result.copiedPathOf.insert(song.get(), dir + u'/' + planned[*known].path);
+        }
+    }
+    return result;
+}
+
+// Copies what `planned` marks to copy into `dir`, each file recorded in `manifest` once it is in place, with
+// `report` told how far it is. False, with `result.error` set, when a file could not be copied or the
+// manifest written.
+bool copyPlanned(const QList<Planned> &planned, const QString &dir, const QString &manifestPath, Manifest &manifest,
+    const DeviceCopy::Progress &total, const std::function<void(const DeviceCopy::Progress &)> &report,
+    DeviceCopy::Result &result)
+{
+    QHash<QString, qsizetype> ownFile;
+    for (qsizetype i = 0; i < manifest.files.size(); ++i)
+        ownFile.insert(manifest.files[i].path, i);
+    const auto record = [&](const Planned &plan, const Stat &now) {
+        const Written written { plan.path, now.size, now.mtimeMs, plan.source };
+        if (const auto at = ownFile.constFind(plan.path); at != ownFile.constEnd()) {
+            manifest.files[*at] = written;
+        } else {
+            ownFile.insert(plan.path, manifest.files.size());
+            manifest.files.append(written);
+        }
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    DeviceCopy::Progress progress = total;
+    // Whether the manifest held in memory lists more than the one on the disk.
+    bool recorded = false;
+    QElapsedTimer sinceManifest;
+    sinceManifest.start();
+    for (const Planned &plan : std::as_const(planned)) {
+        const QString target = dir + u'/' + plan.path;
+        if (!plan.copy) {
+            ++result.alreadyThere;
+            // A copy made by a run whose manifest was lost is the copier's again.
+            const auto at = ownFile.constFind(plan.path);
+            if (at == ownFile.constEnd() || manifest.files[*at].source != plan.source) {
+                record(plan, statOf(target));
+                recorded = true;
+            }
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(target).path())) {
+            result.error = u"cannot make the folder "_s + QFileInfo(target).path();
+            break;
+        }
+        const QString why = copyFile(plan.source, target, plan.from.mtimeMs, [&](qint64 bytes) {
+            progress.bytes += bytes;
+            progress.elapsedMs = clock.elapsed();
+            if (report)
+                report(progress);
+        });
+        if (!why.isEmpty()) {
+            result.error = why;
+            break;
+        }
+        ++progress.files;
+        ++result.copied;
+        result.copiedBytes += plan.from.size;
+        record(plan, statOf(target));
+        // Rewritten at most about once a second: a collection of thousands of songs would otherwise write the
+        // whole list thousands of times. A run killed in between forgets the last few copies; a later run that
+        // still wants them finds them as they should be and takes them back.
+        if (sinceManifest.hasExpired(1000)) {
+            if (!writeManifest(manifestPath, manifest)) {
+                result.error = u"cannot write "_s + manifestPath;
+                return false;
+            }
+            sinceManifest.start();
+            recorded = false;
+        } else {
+            recorded = true;
+        }
+    }
+    progress.elapsedMs = clock.elapsed();
+    if (report)
+        report(progress);
+    if (!result.error.isEmpty()) {
+        if (recorded)
+            writeManifest(manifestPath, manifest);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString DeviceCopy::Result::summary() const
@@ -357,40 +484,9 @@ DeviceCopy::Result DeviceCopy::run(const QList<Playlist> &playlists)
     for (qsizetype i = 0; i < manifest.files.size(); ++i)
         ownFile.insert(manifest.files[i].path, i);
 
-    // The plan: each source once, at a name of its own. A file that is not the copier's and not this source's
-    // copy keeps its name; the song takes the next one.
     DeviceNames names;
-    QList<Planned> planned;
-    QHash<QString, qsizetype> bySource;
-    QHash<const Song *, QString> copiedPathOf;
-    QStringList musicFolders;
-    for (const QString &folder : m_options.musicFolders)
-        musicFolders.append(QDir::cleanPath(folder));
-    std::sort(musicFolders.begin(), musicFolders.end(),
-        [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const Playlist &playlist : playlists) {
-        for (const SongPtr &song : playlist.getSongs()) {
-            const QString source = m_options.sourceOf ? m_options.sourceOf(*song) : QString();
-            if (source.isEmpty() || !QFileInfo(source).isFile())
-                continue;
-            auto known = bySource.constFind(source);
-            if (known == bySource.constEnd()) {
-                Planned plan { source, QString(), statOf(source) };
-                const QStringList components = placeOf(*song, source, musicFolders, m_options.keepLayout);
-                // A file of the copier's may be replaced, unless it was changed since.
-                plan.path = names.claim(components, [&](const QString &path) {
-                    const Stat there = statOf(dir + u'/' + path);
-                    const auto own = ownFile.constFind(path);
-                    return !there.exists
-                        || (there.size == plan.from.size && sameTimes(there.mtimeMs, plan.from.mtimeMs))
-                        || (own != ownFile.constEnd() && stillAsWritten(there, manifest.files[*own]));
-                });
-                known = bySource.insert(source, planned.size());
-                planned.append(plan);
-            }
-            copiedPathOf.insert(song.get(), dir + u'/' + planned[*known].path);
-        }
-    }
+    Plan plan = planCopies(playlists, m_options, dir, manifest, ownFile, names);
+    QList<Planned> &planned = plan.planned;
 
     // What is there already, what goes, and whether the rest fits.
     QSet<QString> needed;
@@ -452,81 +548,12 @@ DeviceCopy::Result DeviceCopy::run(const QList<Playlist> &playlists)
     for (const QString &folder : std::as_const(folders))
         QFile::remove(folder + u'/' + partName());
 
-    ownFile.clear();
-    for (qsizetype i = 0; i < manifest.files.size(); ++i)
-        ownFile.insert(manifest.files[i].path, i);
-    const auto record = [&](const Planned &plan, const Stat &now) {
-        const Written written { plan.path, now.size, now.mtimeMs, plan.source };
-        if (const auto at = ownFile.constFind(plan.path); at != ownFile.constEnd()) {
-            manifest.files[*at] = written;
-        } else {
-            ownFile.insert(plan.path, manifest.files.size());
-            manifest.files.append(written);
-        }
-    };
-
-    QElapsedTimer clock;
-    clock.start();
-    Progress progress { 0, filesToCopy, 0, toCopy, 0 };
-    // Whether the manifest held in memory lists more than the one on the disk.
-    bool recorded = false;
-    QElapsedTimer sinceManifest;
-    sinceManifest.start();
-    for (const Planned &plan : std::as_const(planned)) {
-        const QString target = dir + u'/' + plan.path;
-        if (!plan.copy) {
-            ++result.alreadyThere;
-            // A copy made by a run whose manifest was lost is the copier's again.
-            const auto at = ownFile.constFind(plan.path);
-            if (at == ownFile.constEnd() || manifest.files[*at].source != plan.source) {
-                record(plan, statOf(target));
-                recorded = true;
-            }
-            continue;
-        }
-        if (!QDir().mkpath(QFileInfo(target).path())) {
-            result.error = u"cannot make the folder "_s + QFileInfo(target).path();
-            break;
-        }
-        const QString why = copyFile(plan.source, target, plan.from.mtimeMs, [&](qint64 bytes) {
-            progress.bytes += bytes;
-            progress.elapsedMs = clock.elapsed();
-            if (m_options.progress)
-                m_options.progress(progress);
-        });
-        if (!why.isEmpty()) {
-            result.error = why;
-            break;
-        }
-        ++progress.files;
-        ++result.copied;
-        result.copiedBytes += plan.from.size;
-        record(plan, statOf(target));
-        // Rewritten at most about once a second: a collection of thousands of songs would otherwise write the
-        // whole list thousands of times. A run killed in between forgets the last few copies; a later run that
-        // still wants them finds them as they should be and takes them back.
-        if (sinceManifest.hasExpired(1000)) {
-            if (!writeManifest(manifestPath, manifest)) {
-                result.error = u"cannot write "_s + manifestPath;
-                return result;
-            }
-            sinceManifest.start();
-            recorded = false;
-        } else {
-            recorded = true;
-        }
-    }
-    progress.elapsedMs = clock.elapsed();
-    if (m_options.progress)
-        m_options.progress(progress);
-    if (!result.error.isEmpty()) {
-        if (recorded)
-            writeManifest(manifestPath, manifest);
+    if (!copyPlanned(
+            planned, dir, manifestPath, manifest, { 0, filesToCopy, 0, toCopy, 0 }, m_options.progress, result))
         return result;
-    }
 
     manifest.playlists
-        = writePlaylists(playlists, m_options.playlist, dir, copiedPathOf, names, manifest.playlists, result);
+        = writePlaylists(playlists, m_options.playlist, dir, plan.copiedPathOf, names, manifest.playlists, result);
     if (!writeManifest(manifestPath, manifest) && result.error.isEmpty())
         result.error = u"cannot write "_s + manifestPath;
     result.ok = result.error.isEmpty();

@@ -45,9 +45,9 @@ public:
     template<typename Free> QString claim(const QStringList &components, Free isFree)
     {
         const QString folder = folderOf(components);
-        const QString name = components.constLast();
+        const QString &name = components.constLast();
         for (int n = 1;; ++n) {
-            const QString path = (folder.isEmpty() ? QString() : folder + u'/') + numbered(name, n);
+            QString path = (folder.isEmpty() ? QString() : folder + u'/') + numbered(name, n);
             const QString key = keyOf(path);
             if (m_taken.contains(key))
                 continue;

@@ -352,7 +352,7 @@ void moveFiles(Sync &sync, const QString &playlistKey, const QString &format, co
     for (ExportManifest::Entry *entry : own) {
         if (entry->page < 1 || entry->page > newPages.size())
             return;
-        const QString to = newPages[entry->page - 1];
+        const QString &to = newPages[entry->page - 1];
         const QFileInfo there(sync.real(to));
         if (there.exists() || there.isSymLink() || !sync.manifest.unchanged(*entry))
             return; // written afresh instead; the old files are then removed or left alone

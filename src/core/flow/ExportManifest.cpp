@@ -85,7 +85,7 @@ ExportManifest ExportManifest::load(const QString &dir, bool repair)
     if (file.open(QIODevice::ReadOnly)) {
         manifest.m_existed = true;
         const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).object().value(u"entries"_s).toArray();
-        for (const QJsonValue &value : entries) {
+        for (const auto &value : entries) {
             Entry entry = fromJson(value.toObject());
             if (isInside(entry.path) && !entry.format.isEmpty())
                 manifest.m_entries.append(entry);
@@ -129,9 +129,9 @@ void ExportManifest::replay(const QByteArray &journal, bool repair)
         const QString kind = op.value(u"op"_s).toString();
         const QString path = op.value(u"path"_s).toString();
         if (kind == u"begin"_s) {
-            for (const QJsonValue &format : op.value(u"formats"_s).toArray())
+            for (const auto &format : op.value(u"formats"_s).toArray())
                 adopt.insert(format.toString());
-            for (const QJsonValue &format : op.value(u"pageSets"_s).toArray())
+            for (const auto &format : op.value(u"pageSets"_s).toArray())
                 pageSets.insert(format.toString());
         } else if (kind == u"write"_s && isInside(path)) {
             const QString playlist = op.value(u"playlist"_s).toString();

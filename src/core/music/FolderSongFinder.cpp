@@ -421,7 +421,7 @@ FoundSong FolderSongFinder::find(const Song &song) const
         if (!appendTailKey(location, count, texts.songKey))
             continue;
         const Candidates tailed = lookUp(*table, texts.songKey, keyHash(texts.songKey),
-            [count](const IndexedFile &file, const FileKeys &keys, QString &out) {
+            [count = count](const IndexedFile &file, const FileKeys &keys, QString &out) {
                 appendTailKey(QStringView(file.path).sliced(keys.below), count, out);
             });
         Candidates candidates;
