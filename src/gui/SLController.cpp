@@ -1063,13 +1063,12 @@ void SLController::runCopyToDevice(const QString &folder, bool keepLayout)
                 if (progress.totalFiles == 0 || progress.elapsedMs - lastShownMs < 200)
                     return;
                 lastShownMs = progress.elapsedMs;
-                const QString line
-                    = tr("Copying to the device: %1 of %2 files").arg(progress.files).arg(progress.totalFiles);
                 QMetaObject::invokeMethod(
                     qApp,
-                    [self, line] {
+                    [self, files = progress.files, total = progress.totalFiles] {
                         if (self)
-                            self->statusBar()->showMessage(line);
+                            self->statusBar()->showMessage(
+                                tr("Copying to the device: %1 of %2 files").arg(files).arg(total));
                     },
                     Qt::QueuedConnection);
             };

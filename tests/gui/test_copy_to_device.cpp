@@ -4,6 +4,7 @@
 #include "core/flow/DeviceCopy.h"
 #include "core/settings/Preferences.h"
 #include "gui/CopyToDeviceDialog.h"
+#include "gui/FieldSelectionSheet.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,8 +37,11 @@ protected:
         const QByteArray music = "file://" + musicFolder().toUtf8() + "/";
         xml.replace("file://localhost/home/u/Music/", music);
         // Where a kept layout starts from.
-        xml.replace("<key>Tracks</key>", "<key>Music Folder</key><string>" + music + "</string>\n\t<key>Tracks</key>");
+        xml.replace("<key>Tracks</key>",
+            QByteArray("<key>Music Folder</key><string>" + music + "</string>\n\t<key>Tracks</key>"));
         writeLibrary(xml);
+        QDir().mkpath(musicFolder() + u"/Zed/One"_s);
+        QDir().mkpath(musicFolder() + u"/Abba/Two"_s);
         writeFileBytes(musicFolder() + u"/Zed/One/Alpha.mp3"_s, "alpha bytes");
         writeFileBytes(musicFolder() + u"/Abba/Two/Beta.mp3"_s, "beta");
         writeFileBytes(musicFolder() + u"/Abba/Two/Gamma.mp3"_s, "gamma");
