@@ -1,13 +1,10 @@
 #include "CopyCommand.h"
 
 #include "ExportCommand.h"
-#include "core/export/MusicPaths.h"
 #include "core/flow/DeviceCopy.h"
 #include "core/flow/ExportSettings.h"
 #include "core/library/XMLAccessor.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <cstdio>
 #include <unistd.h>
 
@@ -71,24 +68,7 @@ int run(const XMLAccessor &library, const ExportOptions &options, const ExportSe
     if (!playlists)
         return ExportCommand::Failure;
 
-    const MusicPaths paths(settings.playerPlaylist, settings.songFinder.get());
-    DeviceCopy::Options copy;
-    copy.dir = *options.copyTo;
-    copy.keepLayout = options.keepLayout;
-    copy.playlist = settings.playerPlaylist;
-    copy.sourceOf = [&paths](const Song &song) {
-        const QString path = paths.pathOf(song);
-        return QFileInfo(path).isAbsolute() ? path : QString();
-    };
-    copy.musicFolders = settings.musicFolders;
-    // The library's own music folder, where the rules put it on this machine.
-    if (const QString folder = library.musicFolder(); !folder.isEmpty()) {
-        Song::Values probe;
-        probe.location = QDir::cleanPath(folder) + u"/_"_s;
-        const QString mapped = paths.pathOf(Song(probe));
-        if (mapped.endsWith(u"/_"_s))
-            copy.musicFolders.append(mapped.chopped(2));
-    }
+    DeviceCopy::Options copy = DeviceCopy::optionsFor(library, settings, *options.copyTo, options.keepLayout);
     const bool terminal = isatty(STDERR_FILENO) == 1;
     bool shown = false;
     qint64 lastShownMs = -1000;

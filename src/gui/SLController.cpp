@@ -1,5 +1,6 @@
 #include "SLController.h"
 
+#include "CopyToDeviceDialog.h"
 #include "DelimitedTextTab.h"
 #include "EmptyLibraryPage.h"
 #include "ExportAllDialog.h"
@@ -12,6 +13,7 @@
 #include "PlayerPlaylistTab.h"
 #include "PlaylistFilter.h"
 #include "PrefsPanel.h"
+#include "core/flow/DeviceCopy.h"
 #include "core/flow/ExportFlow.h"
 #include "core/flow/ExportFormat.h"
 #include "core/flow/LibraryLocation.h"
@@ -218,6 +220,11 @@ void SLController::setUpLibraryControls()
     QAction *const afterExport = fileItems.value(fileItems.indexOf(ui->exportAction) + 1);
     ui->fileMenu->insertAction(afterExport, m_exportAllAction);
     ui->fileMenu->insertAction(afterExport, m_syncAction);
+    m_copyToDeviceAction = new QAction(tr("Copy to De&vice…"), this);
+    m_copyToDeviceAction->setObjectName(u"copyToDeviceAction"_s);
+    m_copyToDeviceAction->setStatusTip(tr("Copy the chosen playlists and their music onto a stick or a phone"));
+    connect(m_copyToDeviceAction, &QAction::triggered, this, &SLController::showCopyToDevice);
+    ui->fileMenu->insertAction(afterExport, m_copyToDeviceAction);
     // The bar's way out when the library changed on disk; unlike File › Reload Library it keeps the playlist.
     m_reloadChangedAction = new QAction(tr("&Reload"), this);
     m_reloadChangedAction->setObjectName(u"reloadChangedAction"_s);
@@ -386,6 +393,7 @@ void SLController::updateActions()
     m_reloadChangedAction->setEnabled(ui->reloadAction->isEnabled());
     m_exportAllAction->setEnabled(!m_busy && hasPlaylists);
     m_syncAction->setEnabled(!m_busy && hasPlaylists && hasLastExportAll());
+    m_copyToDeviceAction->setEnabled(!m_busy && hasPlaylists);
     m_openAction->setEnabled(!m_busy);
     m_recentMenu->setEnabled(!m_busy && !m_recentMenu->isEmpty());
 }
@@ -979,6 +987,105 @@ void SLController::exportAllFinished(const ExportAllResult &result)
         UserInteraction::current().runCriticalAlert(
             tr("Export All"), told.join(u"\n\n"_s), Localization::localizedString("OKButtonText"_L1));
     }
+}
+
+void SLController::showCopyToDevice()
+{
+    if (m_busy || ui->playlistPopUp->count() == 0)
+        return;
+    if (!m_copyToDeviceDialog) {
+        m_copyToDeviceDialog = new CopyToDeviceDialog(this);
+        connect(m_copyToDeviceDialog, &QDialog::accepted, this, &SLController::copyToDeviceAccepted);
+    }
+    const QString what = m_chosen.isEmpty()
+        ? tr("The music of “%1” and the playlist go onto the device.").arg(selectedPlaylistTitle())
+        : tr("The music of the playlists chosen for Export All (%1) and the playlists go onto the device.")
+              .arg(m_chosen.size());
+    m_copyToDeviceDialog->setChoice({ store().stringForKey(QString(Preferences::prDeviceCopyFolder)),
+                                        store().boolForKey(QString(Preferences::prDeviceCopyKeepLayout)) },
+        what);
+    m_copyToDeviceDialog->open();
+}
+
+void SLController::copyToDeviceAccepted()
+{
+    if (m_busy || !m_library)
+        return;
+    const CopyToDeviceDialog::Choice choice = m_copyToDeviceDialog->choice();
+    if (choice.folder.isEmpty() || !QDir::isAbsolutePath(choice.folder)) {
+        UserInteraction::current().runCriticalAlert(tr("Copy to Device"),
+            tr("“%1” is not a folder to copy into: choose one.").arg(choice.folder),
+            Localization::localizedString("OKButtonText"_L1));
+        return;
+    }
+    UserDefaults::Group group(store());
+    store().setObject(choice.folder, QString(Preferences::prDeviceCopyFolder));
+    store().setBool(choice.keepLayout, QString(Preferences::prDeviceCopyKeepLayout));
+    group.commit();
+    // The music folders and path rules as the preferences show them now.
+    saveControlStates();
+    runCopyToDevice(choice.folder, choice.keepLayout);
+}
+
+void SLController::runCopyToDevice(const QString &folder, bool keepLayout)
+{
+    if (m_busy || !m_library)
+        return;
+    statusBar()->clearMessage();
+    beginBusy(tr("Copying to the device…"));
+    // The chosen playlists in the library's order, or the one selected; read on the worker, as a large one takes
+    // a while.
+    const QSet<QString> chosen = m_chosen;
+    const qsizetype selected = ui->playlistPopUp->currentData().value<qsizetype>();
+    QPointer<SLController> self(this);
+    std::shared_ptr<const XMLAccessor> library = m_library;
+    m_worker->submit(
+        [library, chosen, selected, settings = exportSettings(), folder, keepLayout, self]() mutable {
+            QList<Playlist> playlists;
+            if (chosen.isEmpty()) {
+                if (std::optional<Playlist> playlist = library->getPlaylistAt(selected))
+                    playlists.append(*playlist);
+            } else {
+                const QList<XMLAccessor::PlaylistSummary> summaries = library->getPlaylistSummaries();
+                for (qsizetype i = 0; i < summaries.size(); ++i) {
+                    if (!summaries[i].persistentId || !chosen.contains(*summaries[i].persistentId))
+                        continue;
+                    if (std::optional<Playlist> playlist = library->getPlaylistAt(i))
+                        playlists.append(*playlist);
+                }
+            }
+            if (!settings.musicFolders.isEmpty() && !settings.songFinder)
+                settings.songFinder
+                    = MusicFolders::prepareFinder(settings.musicFolders, settings.playerPlaylist).finder;
+            DeviceCopy::Options options = DeviceCopy::optionsFor(*library, settings, folder, keepLayout);
+            qint64 lastShownMs = -1000;
+            options.progress = [self, &lastShownMs](const DeviceCopy::Progress &progress) {
+                if (progress.totalFiles == 0 || progress.elapsedMs - lastShownMs < 200)
+                    return;
+                lastShownMs = progress.elapsedMs;
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [self, files = progress.files, total = progress.totalFiles] {
+                        if (self)
+                            self->statusBar()->showMessage(
+                                tr("Copying to the device: %1 of %2 files").arg(files).arg(total));
+                    },
+                    Qt::QueuedConnection);
+            };
+            return DeviceCopy(std::move(options)).run(playlists);
+        },
+        [this](const DeviceCopy::Result &result) {
+            QStringList status { result.summary() };
+            if (result.ok)
+                status += result.notes;
+            statusBar()->showMessage(status.join(u"; "_s));
+            endBusy();
+            if (!result.ok) {
+                const QStringList told = QStringList { result.error } + result.notes;
+                UserInteraction::current().runCriticalAlert(
+                    tr("Copy to Device"), told.join(u"\n\n"_s), Localization::localizedString("OKButtonText"_L1));
+            }
+        });
 }
 
 void SLController::libraryChangedOnDisk()

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class CopyToDeviceDialog;
 class EmptyLibraryPage;
 class ExportAllDialog;
 class FieldSelectionSheet;
@@ -90,6 +91,11 @@ public:
     // Runs `request` on the worker; the window is busy until it has ended. The status bar tells the outcome; an
     // alert tells a failure and the files left alone.
     void runExportAll(const ExportAll::Request &request);
+    // File › Copy to Device…: the dialog, showing the last copy's folder and layout; accepting it stores them and
+    // copies the chosen playlists (or, when none is chosen, the one selected) with their music.
+    void showCopyToDevice();
+    // The dialog once it was shown; nullptr before.
+    CopyToDeviceDialog *copyToDeviceDialog() const { return m_copyToDeviceDialog; }
     // The persistent IDs of the playlists chosen for Export All. The choice starts as the last Export All's.
     const QSet<QString> &chosenPlaylists() const { return m_chosen; }
     // Chooses the playlist selected, or leaves it out (a playlist without a persistent ID cannot be chosen).
@@ -190,6 +196,9 @@ private:
     void exportAllAccepted();
     void exportAllFinished(const ExportAllResult &result);
     bool hasLastExportAll() const;
+    void copyToDeviceAccepted();
+    // Copies on the worker; the window is busy until it has ended, the status bar tells the outcome.
+    void runCopyToDevice(const QString &folder, bool keepLayout);
     void filterPlaylists(const QString &filter);
     void updateChosenButton();
 
@@ -216,6 +225,8 @@ private:
     QAction *m_syncAction = nullptr;
     QAction *m_reloadChangedAction = nullptr;
     ExportAllDialog *m_exportAllDialog = nullptr;
+    QAction *m_copyToDeviceAction = nullptr;
+    CopyToDeviceDialog *m_copyToDeviceDialog = nullptr;
     LibraryWatcher *m_watcher = nullptr;
     QSet<QString> m_chosen;
     // The playlist a reload of the changed library selects again, by its persistent ID.

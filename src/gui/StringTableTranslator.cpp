@@ -9,9 +9,10 @@
 namespace {
 
 // The forms (by their class name in the .ui file), the classes that call tr(), and main().
-constexpr std::array<std::string_view, 14> ownContexts {
+constexpr std::array<std::string_view, 15> ownContexts {
     "SLController",
     "ExportAllDialog",
+    "CopyToDeviceDialog",
     "HTMLTab",
     "DelimitedTextTab",
     "PlayerPlaylistTab",

@@ -4,6 +4,7 @@
 // So in every language the application has a table for. And Tab steps through the controls of the tab shown
 // in the order of its form, between the playlist selector and Export.
 #include "GuiTestSupport.h"
+#include "gui/CopyToDeviceDialog.h"
 #include "gui/ExportAllDialog.h"
 #include "gui/FieldSelectionSheet.h"
 #include "gui/PrefsPanel.h"
@@ -165,10 +166,13 @@ TEST_P(MnemonicsTest, EveryWindowGivesEachLetterToOneControl)
     m_controller->showExportAll();
     ASSERT_NE(m_controller->exportAllDialog(), nullptr);
     expectUniqueMnemonics(m_controller->exportAllDialog(), menuTitles);
+    m_controller->showCopyToDevice();
+    ASSERT_NE(m_controller->copyToDeviceDialog(), nullptr);
+    expectUniqueMnemonics(m_controller->copyToDeviceDialog(), menuTitles);
 
     // Every control the user reaches by a label or its own text has a letter.
-    const QWidget *windows[]
-        = { m_controller.get(), sheet(), PrefsPanel::sharedInstance().window(), m_controller->exportAllDialog() };
+    const QWidget *windows[] = { m_controller.get(), sheet(), PrefsPanel::sharedInstance().window(),
+        m_controller->exportAllDialog(), m_controller->copyToDeviceDialog() };
     for (const QWidget *window : windows) {
         for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
             // A button box's standard buttons carry the platform's texts (with or without a letter); Return

@@ -1,6 +1,9 @@
 #include "DeviceCopy.h"
 
 #include "DeviceNames.h"
+#include "ExportSettings.h"
+#include "core/export/MusicPaths.h"
+#include "core/library/XMLAccessor.h"
 #include "core/platform/FileManager.h"
 #include "core/text/kwStringMethods.h"
 
@@ -18,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -456,6 +460,31 @@ QString DeviceCopy::manifestName()
 QString DeviceCopy::partName()
 {
     return u".setlistry-part"_s;
+}
+
+DeviceCopy::Options DeviceCopy::optionsFor(
+    const XMLAccessor &library, const ExportSettings &settings, const QString &dir, bool keepLayout)
+{
+    Options copy;
+    copy.dir = dir;
+    copy.keepLayout = keepLayout;
+    copy.playlist = settings.playerPlaylist;
+    // The paths hold the finder by a plain pointer: the options own both, however long they are kept.
+    auto paths = std::make_shared<const MusicPaths>(settings.playerPlaylist, settings.songFinder.get());
+    copy.sourceOf = [paths, finder = settings.songFinder](const Song &song) {
+        const QString path = paths->pathOf(song);
+        return QFileInfo(path).isAbsolute() ? path : QString();
+    };
+    copy.musicFolders = settings.musicFolders;
+    // The library's own music folder, where the rules put it on this machine.
+    if (const QString folder = library.musicFolder(); !folder.isEmpty()) {
+        Song::Values probe;
+        probe.location = QDir::cleanPath(folder) + u"/_"_s;
+        const QString mapped = paths->pathOf(Song(probe));
+        if (mapped.endsWith(u"/_"_s))
+            copy.musicFolders.append(mapped.chopped(2));
+    }
+    return copy;
 }
 
 DeviceCopy::DeviceCopy(Options options)

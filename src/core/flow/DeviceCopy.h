@@ -9,6 +9,9 @@
 #include <functional>
 #include <optional>
 
+struct ExportSettings;
+class XMLAccessor;
+
 // Copies the music files of some playlists into a folder on a stick or a phone, and writes each playlist
 // beside them as a player playlist whose entries are relative to it, so that the folder plays anywhere.
 //
@@ -68,6 +71,12 @@ public:
     static QString manifestName();
     // The name a file is written under until it is complete, in the folder it goes into.
     static QString partName();
+
+    // The options both front ends copy with: the songs' files where the path rules and the music folders' index
+    // of `settings` find them (its finder is kept alive by the options), and the library's own music folder,
+    // mapped to this machine, among the music folders a kept layout is taken below.
+    static Options optionsFor(
+        const XMLAccessor &library, const ExportSettings &settings, const QString &dir, bool keepLayout);
 
     explicit DeviceCopy(Options options);
     // Copies the songs of `playlists` and writes the playlists, each once, in the order given.

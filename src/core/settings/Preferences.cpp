@@ -18,11 +18,11 @@ Key key(QLatin1StringView stored, Kind kind, QLatin1StringView defaultText)
 
 } // namespace
 
-const std::array<Key, 43> &keys()
+const std::array<Key, 45> &keys()
 {
     // Booleans and numbers are registered as the strings "YES", "NO" and "0": the typed reads turn them into
     // values, and the controls store real booleans and integers later on.
-    static const std::array<Key, 43> table = {
+    static const std::array<Key, 45> table = {
         key(prLastSaveDir, Kind::String, "~"_L1),
         key(prMusicDataFolder, Kind::String, "~/Music/iTunes"_L1),
         key(prMusicFolderPath, Kind::String, ""_L1),
@@ -66,6 +66,8 @@ const std::array<Key, 43> &keys()
         key(prExportAllFolder, Kind::String, ""_L1),
         key(prExportAllFormat, Kind::String, ""_L1),
         key(prExportAllPlaylists, Kind::StringArray, ""_L1),
+        key(prDeviceCopyFolder, Kind::String, ""_L1),
+        key(prDeviceCopyKeepLayout, Kind::Boolean, "NO"_L1),
     };
     return table;
 }

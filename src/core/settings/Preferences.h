@@ -77,8 +77,12 @@ inline constexpr QLatin1StringView prExportAllFolder { "ExportAllFolder" };
 inline constexpr QLatin1StringView prExportAllFormat { "ExportAllFormat" };
 inline constexpr QLatin1StringView prExportAllPlaylists { "ExportAllPlaylists" };
 
+// The window's last Copy to Device: the device's folder and whether the library's folders were kept.
+inline constexpr QLatin1StringView prDeviceCopyFolder { "DeviceCopyFolder" };
+inline constexpr QLatin1StringView prDeviceCopyKeepLayout { "DeviceCopyKeepLayout" };
+
 // The keys in declaration order.
-const std::array<Key, 43> &keys();
+const std::array<Key, 45> &keys();
 const Key *findKey(QLatin1StringView storedKey);
 const Key *findKey(const QString &storedKey);
 
