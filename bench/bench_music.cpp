@@ -7,6 +7,8 @@
 //     library is the same work whichever way the songs are found, and leaving it out of both keeps the ratio the
 //     strict one, the finder's whole cost against the export's alone.
 //
+//     Beside them, the least any check of the files costs: every folder listed and every file's status asked.
+//
 //  3. the same two exports as the user meets them: `setlistry-export --playlist ... --format m3u8` on a library of
 //     the M songs, with `--music-dir` (the index warm) against the same command with a `--map` rule, each the
 //     whole program (its start, the library read, the index, the export), the best of R runs of each in turns.
@@ -35,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <ftw.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
@@ -296,10 +299,9 @@ int main(int argc, char **argv)
     const std::vector<double> medians = BenchSupport::medianTimesInTurn(repeat,
         { [&] { PlayerPlaylist::savePlayerPlaylistTo(output, playlist, mapped, nullptr); },
             [&] {
+                // Without a report, as the plain side: a report keeps every song's finding.
                 const MusicFolders::Prepared prepared = MusicFolders::prepareFinder({ music }, plain, {}, database);
-                PlayerPlaylistReport report;
-                PlayerPlaylist::savePlayerPlaylistTo(output, playlist, plain, &report, prepared.finder.get());
-                foundSongs = report.written;
+                PlayerPlaylist::savePlayerPlaylistTo(output, playlist, plain, nullptr, prepared.finder.get());
             } });
     // Where the warm side's time goes, from one more run of its steps apart.
     QElapsedTimer step;
@@ -314,21 +316,40 @@ int main(int argc, char **argv)
         = std::make_unique<MusicFolders::Prepared>(MusicFolders::prepareFinder({ music }, plain, {}, database));
     const double finder = double(step.nsecsElapsed()) / 1e9 - freshness;
     step.restart();
-    auto report = std::make_unique<PlayerPlaylistReport>();
-    PlayerPlaylist::savePlayerPlaylistTo(output, playlist, plain, report.get(), prepared->finder.get());
+    PlayerPlaylist::savePlayerPlaylistTo(output, playlist, plain, nullptr, prepared->finder.get());
     const double lookups = double(step.nsecsElapsed()) / 1e9;
     step.restart();
-    report.reset();
     prepared.reset();
     const double release = double(step.nsecsElapsed()) / 1e9;
+    // Once more with a report, untimed, for how many songs were found.
+    {
+        const MusicFolders::Prepared counted = MusicFolders::prepareFinder({ music }, plain, {}, database);
+        PlayerPlaylistReport report;
+        PlayerPlaylist::savePlayerPlaylistTo(output, playlist, plain, &report, counted.finder.get());
+        foundSongs = report.written;
+    }
     std::printf("player playlist of %d songs written to a file, the playlist already in memory on both sides "
                 "(the library read left out of both: the same for each; %lld found in the index)\n",
         songs, static_cast<long long>(foundSongs));
     std::printf("  %-40s %9.4f s\n  %-40s %9.4f s\n  ratio %.2f x the plain mapping (goal at most 1.5)\n",
         "plain mapping", medians[0], "resolved against the warm index", medians[1], medians[1] / medians[0]);
     std::printf("  of which: index checked %.4f s, finder's tables %.4f s, songs looked up and written %.4f s, "
-                "finder and report let go %.4f s\n",
+                "finder let go %.4f s\n",
         freshness, finder, lookups, release);
+    // The floor of the check: any look at each file's size and time lists every folder and asks for every file's
+    // status, as nftw does here with nothing else to do.
+    std::vector<double> floors;
+    for (int r = 0; r < repeat; ++r) {
+        QElapsedTimer walk;
+        walk.start();
+        nftw(
+            QFile::encodeName(music).constData(), [](const char *, const struct stat *, int, FTW *) { return 0; }, 64,
+            FTW_PHYS);
+        floors.push_back(double(walk.nsecsElapsed()) / 1e9);
+    }
+    const double floor = BenchSupport::median(floors);
+    std::printf("  every file's status alone (nftw over the tree) %.4f s = %.2f x the plain mapping\n", floor,
+        floor / medians[0]);
 
     // 3. The whole command, as the user runs it.
     const QString library = work.filePath(u"library.xml"_s);

@@ -711,13 +711,13 @@ int run(const ExportOptions &options)
     if (std::any_of(options.formats.begin(), options.formats.end(),
             [](const ExportFormat *format) { return format->writesPageSet; }))
         warnOfColoursNotUsed(values);
-    if (indexed.valid() && !useMusicFolders(indexed.get(), settings))
-        return Failure;
+    // Waited for only where the songs are about to be looked for, so that the index has the longest time to
+    // be brought up to date beside the rest.
+    const auto musicFoldersReady = [&] { return !indexed.valid() || useMusicFolders(indexed.get(), settings); };
     if (options.copyTo)
-        return done(options, CopyCommand::run(library, options, settings));
+        return musicFoldersReady() ? done(options, CopyCommand::run(library, options, settings)) : int(Failure);
     if (!options.reportFile.isEmpty())
         settings.findingLog = std::make_shared<FindingLog>();
-    const QList<ExportAll::FormatRun> runs = formatRuns(options, runValues, settings);
     const auto reported = [&](int status, const QList<XMLAccessor::PlaylistSummary> &summaries) {
         if (settings.findingLog
             && !writeReport(
@@ -747,10 +747,15 @@ int run(const ExportOptions &options)
         // The songs keep copies of their values: the document, most of the memory a large library takes, is
         // no longer needed while the file is made.
         held.reset();
+        if (!musicFoldersReady())
+            return Failure;
         const bool written = tell(options.format->save(absolutePath(options.output), *playlist, settings), settings);
         return done(options, reported(written ? Success : Failure, chosen));
     }
 
+    if (!musicFoldersReady())
+        return Failure;
+    const QList<ExportAll::FormatRun> runs = formatRuns(options, runValues, settings);
     // A target that reads no subfolder of its playlist folder gets every playlist straight in DIR.
     ExportOptions forAll = options;
     forAll.flat = options.flat

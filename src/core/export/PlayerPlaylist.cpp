@@ -2,12 +2,14 @@
 
 #include "Common.h"
 #include "PlayerPlaylistPaths.h"
+#include "core/fast/Parallel.h"
 #include "core/fast/Prefetch.h"
 #include "core/fast/ShortCopy.h"
 #include "core/text/kwStringMethods.h"
 
 #include <QFileInfo>
 #include <QStringList>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -228,11 +230,22 @@ QString makeTextFinding(const Playlist &playlist, const Options &options, Player
     writer.header(playlist.getName(), songs.size());
     if (findings)
         counts.findings.reserve(songs.size());
+    // The songs are looked for first, on two threads for a long playlist (a finder may be asked from several at
+    // once), and written after in their order.
+    std::vector<FoundSong> founds(std::size_t(songs.size()));
+    const auto findSongs = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            founds[std::size_t(i)] = finder.find(*songs.at(i));
+    };
+    const qsizetype half = songs.size() / 2;
+    Parallel::run(
+        Parallel::policy().twoProcessors && songs.size() >= 2000, [&] { findSongs(half, songs.size()); },
+        [&] { findSongs(0, half); });
     QString path;
-    for (const SongPtr &songPtr : songs) {
-        const Song &song = *songPtr;
+    for (qsizetype i = 0; i < songs.size(); ++i) {
+        const Song &song = *songs.at(i);
         ++counts.songs;
-        FoundSong found = finder.find(song);
+        FoundSong found = std::move(founds[std::size_t(i)]);
         PlayerPlaylistFinding finding { song.getTrackId(), song.getLocation(), found.rung, QString(),
             std::move(found.candidates) };
         ++counts.foundBy[int(found.rung)];

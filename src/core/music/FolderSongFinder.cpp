@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QStringView>
 #include <algorithm>
+#include <atomic>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -111,6 +112,14 @@ public:
         if (slash > 0) {
             // Raw data: a folder already known is found without a copy of its name.
             const QString folder = QString::fromRawData(path.constData(), slash);
+            // The songs of an album come one after another: the last folder this thread asked about answers
+            // most of them without the shared table's lock.
+            thread_local Recent recent;
+            if (recent.state == m_state->id && recent.folder == folder) {
+                if (!recent.exists)
+                    return false;
+                return statOf(path);
+            }
             bool folderExists = false;
             {
                 const QMutexLocker lock(&m_state->mutex);
@@ -122,6 +131,9 @@ public:
                     m_state->folders.insert(QString(folder.constData(), folder.size()), folderExists);
                 }
             }
+            recent.state = m_state->id;
+            recent.folder = QString(folder.constData(), folder.size());
+            recent.exists = folderExists;
             if (!folderExists)
                 return false;
         }
@@ -139,7 +151,16 @@ private:
     {
         QMutex mutex;
         QHash<QString, bool> folders;
+        // Which finder's answers a thread's recent folder is (a number never reused, unlike an address).
+        const quint64 id = nextId.fetch_add(1, std::memory_order_relaxed);
     };
+    struct Recent
+    {
+        quint64 state = 0;
+        QString folder;
+        bool exists = false;
+    };
+    static inline std::atomic<quint64> nextId { 1 };
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 

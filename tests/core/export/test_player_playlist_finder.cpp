@@ -2,6 +2,7 @@
 // summary tells how the songs were found.
 #include "ExportTestSupport.h"
 #include "core/export/PlayerPlaylist.h"
+#include "core/fast/Parallel.h"
 
 #include <QHash>
 
@@ -82,6 +83,40 @@ TEST(PlayerPlaylistFinder, EachFindingWrittenAndCounted)
     EXPECT_EQ(report.findings[4].candidates, (QStringList { u"/srv/1.mp3"_s, u"/srv/2.mp3"_s }));
     EXPECT_TRUE(report.findings[4].written.isNull());
     EXPECT_TRUE(report.findings[6].written.isNull()); // streams skipped as without a finder
+}
+
+// Finds song N as "/srv/N.ogg" for every third song, nothing for the rest.
+class EveryThird : public SongFinder
+{
+public:
+    FoundSong find(const Song &song) const override
+    {
+        const int n = song.getName().toInt();
+        return n % 3 == 0 ? answer(Rung::Tags, u"/srv/%1.ogg"_s.arg(n)) : answer(Rung::None);
+    }
+};
+
+// A long playlist's songs are looked for on two threads where there are two: what is written, and each finding,
+// stays in the playlist's order.
+TEST(PlayerPlaylistFinder, ALongPlaylistKeepsItsOrder)
+{
+    Parallel::ScopedPolicy twoThreads({ .twoProcessors = true });
+    SongList songs;
+    QString expected = u"#EXTM3U\n#PLAYLIST:Long\n"_s;
+    for (int n = 0; n < 5000; ++n) {
+        songs.append(track(QString::number(n), u"/Users/a/Music/%1.mp3"_s.arg(n)));
+        if (n % 3 == 0)
+            expected += u"#EXTINF:61,%1\n/srv/%1.ogg\n"_s.arg(n);
+    }
+    const EveryThird finder;
+    PlayerPlaylistReport report;
+    EXPECT_EQ(PlayerPlaylist::makeText(Playlist(u"Long"_s, songs), Options(), &report, &finder), expected);
+    ASSERT_EQ(report.findings.size(), 5000);
+    for (int n : { 0, 1, 2499, 2500, 2501, 4999 }) {
+        EXPECT_EQ(report.findings[n].location, u"/Users/a/Music/%1.mp3"_s.arg(n));
+        EXPECT_EQ(int(report.findings[n].rung), int(n % 3 == 0 ? Rung::Tags : Rung::None));
+    }
+    EXPECT_EQ(report.written, 1667);
 }
 
 // Without a finder nothing of the finder's shows: the summary is today's line.
