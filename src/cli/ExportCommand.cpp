@@ -231,26 +231,10 @@ bool useMusicFolders(const MusicFolders::Prepared &prepared, ExportSettings &set
     return true;
 }
 
-// The persistent IDs of the playlists the log holds, matched by name in library order: the exports run in that
-// order, each playlist once.
-QList<std::optional<QString>> persistentIdsOf(
-    const QList<FindingLog::Entry> &entries, const QList<XMLAccessor::PlaylistSummary> &summaries)
+bool writeReport(const QString &file, const FindingLog &log)
 {
-    QList<std::optional<QString>> ids;
-    qsizetype at = 0;
-    for (const FindingLog::Entry &entry : entries) {
-        while (at < summaries.size() && summaries[at].name != entry.name)
-            ++at;
-        ids.append(at < summaries.size() ? summaries[at++].persistentId : std::nullopt);
-    }
-    return ids;
-}
-
-bool writeReport(const QString &file, const FindingLog &log, const QList<std::optional<QString>> &ids)
-{
-    const QList<FindingLog::Entry> entries = log.entries();
     QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(FindingLog::json(entries, ids)) < 0) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(FindingLog::json(log.entries())) < 0) {
         printError(u"cannot write the report "_s + file);
         return false;
     }
@@ -718,10 +702,8 @@ int run(const ExportOptions &options)
         return musicFoldersReady() ? done(options, CopyCommand::run(library, options, settings)) : int(Failure);
     if (!options.reportFile.isEmpty())
         settings.findingLog = std::make_shared<FindingLog>();
-    const auto reported = [&](int status, const QList<XMLAccessor::PlaylistSummary> &summaries) {
-        if (settings.findingLog
-            && !writeReport(
-                options.reportFile, *settings.findingLog, persistentIdsOf(settings.findingLog->entries(), summaries)))
+    const auto reported = [&](int status) {
+        if (settings.findingLog && !writeReport(options.reportFile, *settings.findingLog))
             return int(Failure);
         return status;
     };
@@ -734,12 +716,13 @@ int run(const ExportOptions &options)
                                           : u"no playlist named \""_s + options.playlistName + u"\""_s);
             return Failure;
         }
-        QList<XMLAccessor::PlaylistSummary> chosen;
-        if (settings.findingLog) {
+        if (options.playlistId) {
+            settings.persistentId = options.playlistId;
+        } else if (settings.findingLog) {
+            // The playlist a name gives is the library's first of that name.
             for (const XMLAccessor::PlaylistSummary &summary : library.getPlaylistSummaries()) {
-                if (options.playlistId ? summary.persistentId == options.playlistId
-                                       : summary.name == playlist->getName()) {
-                    chosen.append(summary);
+                if (summary.name == playlist->getName()) {
+                    settings.persistentId = summary.persistentId;
                     break;
                 }
             }
@@ -750,7 +733,7 @@ int run(const ExportOptions &options)
         if (!musicFoldersReady())
             return Failure;
         const bool written = tell(options.format->save(absolutePath(options.output), *playlist, settings), settings);
-        return done(options, reported(written ? Success : Failure, chosen));
+        return done(options, reported(written ? Success : Failure));
     }
 
     if (!musicFoldersReady())
@@ -761,8 +744,7 @@ int run(const ExportOptions &options)
     forAll.flat = options.flat
         || (options.format->id == ExportFormat::Id::PlayerPlaylist && PlayerPlaylistSettings::flatFrom(values));
     const int status = exportAll(library, forAll, runs);
-    return done(options,
-        reported(status, settings.findingLog ? library.getPlaylistSummaries() : QList<XMLAccessor::PlaylistSummary>()));
+    return done(options, reported(status));
 }
 
 int run(const QStringList &arguments)

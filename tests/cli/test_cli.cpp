@@ -1212,3 +1212,35 @@ TEST(Cli, DryRunChangesNothing)
     EXPECT_EQ(r.err, "setlistry-export: would write 0 files (0 bytes), 11 unchanged, would rename 0, would remove 0\n");
     EXPECT_TRUE(stamped() == before);
 }
+
+// The report names each playlist by its own persistent ID, also where two share a name and the first of them
+// was not written (a file of the user's in its place).
+TEST(Cli, TheReportNamesEachPlaylistByItsOwnId)
+{
+    CoreEnvironment env;
+    const QString dir = env.path(u"all"_s);
+    const QString report = env.path(u"report.json"_s);
+    QDir().mkpath(env.path(u"music"_s));
+    const QStringList all { u"--library"_s, sample, u"--all"_s, u"--format"_s, u"m3u8"_s, u"--output-dir"_s, dir,
+        u"--music-dir"_s, env.path(u"music"_s), u"--report"_s, report };
+    ASSERT_EQ(runExporter(env, all).status, 0);
+    writeFileBytes(dir + u"/Downloaded.m3u8"_s, "#EXTM3U\nmine.mp3\n");
+    const Result r = runExporter(env, all);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("left alone")) << r.err.toStdString();
+    QStringList downloaded;
+    for (const QJsonValue &playlist :
+        QJsonDocument::fromJson(readFileBytes(report)).object().value(u"playlists"_s).toArray()) {
+        if (playlist[u"name"_s] == u"Downloaded"_s)
+            downloaded.append(playlist[u"persistentId"_s].toString());
+    }
+    EXPECT_EQ(downloaded, QStringList { u"00009A0B00000007"_s });
+
+    // One playlist chosen by its name: the library's first of that name.
+    const Result one = runExporter(env,
+        { u"--library"_s, sample, u"--playlist"_s, u"Downloaded"_s, u"--format"_s, u"m3u8"_s, u"--output"_s,
+            env.path(u"one.m3u8"_s), u"--music-dir"_s, env.path(u"music"_s), u"--report"_s, report });
+    ASSERT_EQ(one.status, 0) << one.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(readFileBytes(report))[u"playlists"_s][0][u"persistentId"_s].toString(),
+        u"00009A0B00000003"_s);
+}

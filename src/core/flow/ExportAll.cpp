@@ -625,8 +625,10 @@ Outcome run(const XMLAccessor &library, const Request &request, const Say &say)
             return;
         const QStringList levels = tree.folderComponents(at);
         const QString into = levels.isEmpty() ? sync.root : sync.root + u'/' + levels.join(u'/');
-        if (!exportFormatsInto(sync, levels, namesAt.value(at), at, playlist, runsInFolder(runs, sync.root, into),
-                keyOf(summaries.at(at)), site))
+        QList<FormatRun> here = runsInFolder(runs, sync.root, into);
+        for (FormatRun &run : here)
+            run.settings.persistentId = summaries.at(at).persistentId;
+        if (!exportFormatsInto(sync, levels, namesAt.value(at), at, playlist, here, keyOf(summaries.at(at)), site))
             failed = playlist.getName();
     });
     if (failed) {

@@ -26,7 +26,7 @@ ExportResult savePlayerPlaylist(const QString &path, const Playlist &playlist, c
     const bool written = PlayerPlaylist::savePlayerPlaylistTo(
         path, playlist, settings.playerPlaylist, &report, settings.songFinder.get());
     if (settings.findingLog)
-        settings.findingLog->add(report);
+        settings.findingLog->add(report, settings.persistentId);
     ExportResult result = written ? ExportResult::wrote(path) : ExportResult::writeFailed(settings.words);
     result.summary = report.summary();
     result.shownSummary = report.summary(settings.words, QLocale());

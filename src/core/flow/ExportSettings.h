@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class ExportChoices;
 
@@ -37,6 +38,9 @@ struct ExportSettings
     // Gathers how each player playlist's songs were found, when the front end writes a report of it; null
     // otherwise.
     std::shared_ptr<FindingLog> findingLog;
+    // The library's persistent ID of the playlist being written, for that report: set by whoever writes a
+    // playlist of the library (none for a playlist the library does not give one).
+    std::optional<QString> persistentId;
 
     // The settings `values` hold, with the field and sort lists of `choices`, in `words`. Colour settings that
     // are no colour read as their defaults.

@@ -7,10 +7,10 @@
 
 using namespace Qt::StringLiterals;
 
-void FindingLog::add(const PlayerPlaylistReport &report)
+void FindingLog::add(const PlayerPlaylistReport &report, const std::optional<QString> &persistentId)
 {
     const QMutexLocker lock(&m_mutex);
-    m_entries.append({ report.playlistName, report.findings });
+    m_entries.append({ report.playlistName, persistentId, report.findings });
 }
 
 QList<FindingLog::Entry> FindingLog::entries() const
@@ -42,11 +42,10 @@ QString FindingLog::rungWord(FoundSong::Rung rung)
     return u"none"_s;
 }
 
-QByteArray FindingLog::json(const QList<Entry> &entries, const QList<std::optional<QString>> &persistentIds)
+QByteArray FindingLog::json(const QList<Entry> &entries)
 {
     QJsonArray playlists;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const Entry &entry = entries[i];
+    for (const Entry &entry : entries) {
         QJsonArray songs;
         for (const PlayerPlaylistFinding &finding : entry.findings) {
             QJsonObject song;
@@ -57,10 +56,9 @@ QByteArray FindingLog::json(const QList<Entry> &entries, const QList<std::option
             song.insert(u"candidates"_s, QJsonArray::fromStringList(finding.candidates));
             songs.append(song);
         }
-        const std::optional<QString> id = persistentIds.value(i);
         QJsonObject playlist;
         playlist.insert(u"name"_s, entry.name);
-        playlist.insert(u"persistentId"_s, id ? QJsonValue(*id) : QJsonValue());
+        playlist.insert(u"persistentId"_s, entry.persistentId ? QJsonValue(*entry.persistentId) : QJsonValue());
         playlist.insert(u"songs"_s, songs);
         playlists.append(playlist);
     }

@@ -16,16 +16,17 @@ public:
     struct Entry
     {
         QString name;
+        std::optional<QString> persistentId; // the library's, when it gives the playlist one
         QList<PlayerPlaylistFinding> findings;
     };
 
-    void add(const PlayerPlaylistReport &report);
+    void add(const PlayerPlaylistReport &report, const std::optional<QString> &persistentId);
     QList<Entry> entries() const;
 
     // The report: {"playlists": [{"name", "persistentId", "songs": [{"trackId", "location", "rung", "written",
-    // "candidates"}]}]}, one playlist per entry with the persistent ID at the same place in `persistentIds`
-    // (null when none). "trackId" is the library's "Track ID" of the song, null for a song it gives none.
-    static QByteArray json(const QList<Entry> &entries, const QList<std::optional<QString>> &persistentIds);
+    // "candidates"}]}]}, one playlist per entry ("persistentId" null when it has none). "trackId" is the
+    // library's "Track ID" of the song, null for a song it gives none.
+    static QByteArray json(const QList<Entry> &entries);
     // The report's word for a rung.
     static QString rungWord(FoundSong::Rung rung);
 

@@ -29,10 +29,9 @@ TEST(FindingLog, TheReportNamesEachSongByItsTrackId)
     const NothingFound finder;
     PlayerPlaylist::makeText(*playlist, PlayerPlaylistOptions(), &report, &finder);
     FindingLog log;
-    log.add(report);
-    const QJsonArray songs = QJsonDocument::fromJson(FindingLog::json(log.entries(), { u"00009A0B0000000A"_s }))
-                                 .object()[u"playlists"_s][0][u"songs"_s]
-                                 .toArray();
+    log.add(report, u"00009A0B0000000A"_s);
+    const QJsonArray songs
+        = QJsonDocument::fromJson(FindingLog::json(log.entries())).object()[u"playlists"_s][0][u"songs"_s].toArray();
     const std::pair<int, QString> expected[] = {
         { 1072, u"/Users/alex/Music/iTunes/iTunes Music/Nordlys/Vinter/01 O\u0308ga.m4a"_s },
         { 1074, u"/Users/alex/Music/iTunes/iTunes Music/Nordlys/Vinter/02 Salt + Pepper.m4a"_s },
@@ -58,10 +57,9 @@ TEST(FindingLog, ASongWithoutATrackIdIsReportedWithNone)
 {
     PlayerPlaylistReport report;
     report.findings = { { 0, u"/a.mp3"_s, FoundSong::Rung::None, QString(), {} } };
-    const QJsonArray songs
-        = QJsonDocument::fromJson(FindingLog::json({ { u"P"_s, report.findings } }, { std::nullopt }))
-              .object()[u"playlists"_s][0][u"songs"_s]
-              .toArray();
+    const QJsonArray songs = QJsonDocument::fromJson(FindingLog::json({ { u"P"_s, std::nullopt, report.findings } }))
+                                 .object()[u"playlists"_s][0][u"songs"_s]
+                                 .toArray();
     ASSERT_EQ(songs.size(), 1);
     EXPECT_TRUE(songs[0][u"trackId"_s].isNull());
 }
