@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -236,24 +237,38 @@ TEST(MusicFolders, EveryPresentSongFoundByItsOwnFileAndPlayed)
     EXPECT_GE(found, 40);
     EXPECT_TRUE(rungs.contains(u"tags"_s));
 
-    // Every written entry plays in mpv, and loads in an MPD over the tree (from its own playlist folder, where it
-    // reads files named ".m3u").
-    const QString serverLists = temp.filePath(u"server lists"_s);
-    ASSERT_TRUE(QDir().mkpath(serverLists));
-    QList<std::pair<QString, QStringList>> loads;
+    // Every written entry plays in mpv.
+    QStringList written;
     QDirIterator files(out, { u"*.m3u8"_s }, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = files.next();
         SCOPED_TRACE(file.toStdString());
         const QStringList entries = entriesOf(file);
         EXPECT_EQ(playedBy(file), entries);
-        const QString name = u"list-"_s + QString::number(loads.size());
-        ASSERT_TRUE(QFile::copy(file, serverLists + u'/' + name + u".m3u"_s));
-        QStringList underRoot;
-        for (const QString &entry : entries)
-            underRoot.append(entry.sliced(root.size() + 1));
-        loads.append({ name, underRoot });
+        written += entries;
     }
+    ASSERT_FALSE(written.isEmpty());
+
+    // The same export for MPD writes what an MPD over the tree loads, every entry, from its playlist folder.
+    const QString serverLists = temp.filePath(u"server lists"_s);
+    const Exported forMpd = exportAll(temp.path(),
+        { u"--library"_s, sampleLibraryPath(), u"--all"_s, u"--format"_s, u"m3u8"_s, u"--output-dir"_s, serverLists,
+            u"--music-dir"_s, root, u"--target"_s, u"mpd"_s });
+    ASSERT_EQ(forMpd.status, 0) << forMpd.err.toStdString();
+    QList<std::pair<QString, QStringList>> loads;
+    QStringList writtenForMpd;
+    for (const QFileInfo &file : QDir(serverLists).entryInfoList({ u"*.m3u"_s }, QDir::Files)) {
+        QStringList underRoot;
+        for (const QString &entry : entriesOf(file.filePath())) {
+            EXPECT_TRUE(entry.startsWith(root + u'/')) << entry.toStdString();
+            underRoot.append(entry.sliced(root.size() + 1));
+            writtenForMpd.append(entry);
+        }
+        loads.append({ file.completeBaseName(), underRoot });
+    }
+    std::sort(written.begin(), written.end());
+    std::sort(writtenForMpd.begin(), writtenForMpd.end());
+    EXPECT_EQ(writtenForMpd, written);
     ASSERT_FALSE(loads.isEmpty());
     Server server(root, serverLists);
     ASSERT_TRUE(server.isRunning());
