@@ -68,8 +68,7 @@ QHash<QString, Expected> buildTree(const QString &root)
             relative = relative.normalized(QString::NormalizationForm_D);
         const AudioTagsToWrite tags { song.getName(), song.getArtist(), song.getAlbum(), QString(),
             song.getDiscNumber(), song.getTrackNumber() };
-        // The library's lengths are whole seconds with the fraction cut off.
-        const double seconds = song.getTime() + 0.4;
+        const double seconds = song.getTimeMs() / 1000.0;
         if (k == 3) {
             expected.insert(song.getLocation(), { u"none"_s, QString() });
             continue;

@@ -206,7 +206,7 @@ Song::Song(const Values &v)
     , m_comments(v.comments)
     , m_kind(v.kind)
     , m_sampleRate(v.sampleRate)
-    , m_time(v.time)
+    , m_timeMs(v.timeMs ? v.timeMs : v.time * 1000)
     , m_bitRate(v.bitRate)
     , m_rating(v.rating)
     , m_playcount(v.playcount)
@@ -235,7 +235,7 @@ template<typename Shared> Song Song::fromValues(const PlistValue *v, Shared &&sh
     song.m_comments = v[KeyComments].toString();
     song.m_kind = shared(v[KeyKind]);
     song.m_sampleRate = v[KeySampleRate].intValue();
-    song.m_time = v[KeyTotalTime].intValue() / 1000;
+    song.m_timeMs = v[KeyTotalTime].intValue();
     song.m_bitRate = v[KeyBitRate].intValue();
     song.m_rating = v[KeyRating].intValue() / 20;
     song.m_playcount = v[KeyPlayCount].intValue();

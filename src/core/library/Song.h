@@ -36,7 +36,10 @@ public:
     const QString &getComments() const { return m_comments; }
     const QString &getKind() const { return m_kind; }
     int getSampleRate() const { return m_sampleRate; }
-    int getTime() const { return m_time; }
+    // The length in whole seconds, the fraction cut off, as every export shows it.
+    int getTime() const { return m_timeMs / 1000; }
+    // The length as the library gives it, in milliseconds.
+    int getTimeMs() const { return m_timeMs; }
     int getBitRate() const { return m_bitRate; }
     int getRating() const { return m_rating; }
     int getPlaycount() const { return m_playcount; }
@@ -65,8 +68,9 @@ public:
     struct Values
     {
         QString artist, album, name, genre, location, composer, comments, kind;
-        int sampleRate = 0, time = 0, bitRate = 0, rating = 0, playcount = 0, trackNumber = 0, year = 0, bpm = 0,
-            discNumber = 0, discCount = 0, size = 0, trackId = 0;
+        // `time` in seconds; `timeMs`, when not 0, the length in milliseconds instead.
+        int sampleRate = 0, time = 0, timeMs = 0, bitRate = 0, rating = 0, playcount = 0, trackNumber = 0, year = 0,
+            bpm = 0, discNumber = 0, discCount = 0, size = 0, trackId = 0;
     };
     explicit Song(const Values &v);
 
@@ -85,7 +89,7 @@ private:
     QString m_comments;
     QString m_kind;
     int m_sampleRate = 0;
-    int m_time = 0;
+    int m_timeMs = 0;
     int m_bitRate = 0;
     int m_rating = 0;
     int m_playcount = 0;

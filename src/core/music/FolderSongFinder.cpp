@@ -80,11 +80,9 @@ bool appendTailKey(QStringView path, int count, QString &out)
     return true;
 }
 
-// The library's lengths are whole seconds with the fraction cut off: the true length is in [s, s + 1).
 bool lengthWithin(const Song &song, const IndexedFile &file, qint64 toleranceMs)
 {
-    const qint64 low = qint64(song.getTime()) * 1000;
-    return file.durationMs >= low - toleranceMs && file.durationMs < low + 1000 + toleranceMs;
+    return qAbs(file.durationMs - qint64(song.getTimeMs())) <= toleranceMs;
 }
 
 bool numberAgrees(int a, int b)

@@ -20,13 +20,11 @@ class PlayerPlaylistPaths;
 //  2. an indexed file has the same path after NFC and case folding;
 //  3. an indexed file ends in the same last three, then two, components (compared the same way) below its music
 //     folder; one of another type only when its tags agree as well (rung 4's test);
-//  4. an indexed file has the same title (not empty), album, disc and track, the song's artist as its artist or album
-//  artist
-//     (MusicText::tagKey on both sides; a disc or track number of 0 agrees with any), and a length within
-//     2 seconds.
+//  4. an indexed file has the same title (not empty), album, disc and track, the song's artist as its artist or
+//     album artist (MusicText::tagKey on both sides; a disc or track number of 0 agrees with any), and a length
+//     within 2 seconds of the library's (its milliseconds).
 // Where a rung gives more than one file, the song is ambiguous, unless exactly one of them has the song's type and
-// a length within half a second. The library gives lengths in whole seconds (the fraction cut off), so each
-// window is widened by that second.
+// a length within half a second.
 class FolderSongFinder : public SongFinder
 {
 public:

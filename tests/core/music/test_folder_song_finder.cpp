@@ -47,6 +47,9 @@ const QList<IndexedFile> files = {
     // Twice again, but only one of the song's type and length.
     file(u"/music/Two/Once More.mp3"_s, 75'300, u"Once More"_s, u"E"_s, u"Two"_s),
     file(u"/music/Two/Once More.flac"_s, 75'300, u"Once More"_s, u"E"_s, u"Two"_s),
+    // Twice, the one of the song's type 0.9 seconds off: no closer than the other.
+    file(u"/music/Near/Pick.mp3"_s, 45'300, u"Pick"_s, u"F"_s, u"Near"_s),
+    file(u"/music/Near/Pick.flac"_s, 43'000, u"Pick"_s, u"F"_s, u"Near"_s),
 };
 
 const QSet<QString> onDisk = { u"/music/Artist/Album/01 Song.mp3"_s };
@@ -56,7 +59,7 @@ struct Case
     const char *what;
     QString location;
     QString name, artist, album;
-    int time, disc, track;
+    int time, disc, track; // the library's length: `time` seconds and 400 milliseconds
     Rung rung;
     QString path;
     QStringList candidates = {};
@@ -95,6 +98,8 @@ TEST(FolderSongFinder, EachRungInTurn)
                 { u"/music/Dup/a/Twice.mp3"_s, u"/music/Dup/b/Twice.mp3"_s } },
             { "two, one of the song's type and length", u"/lost/Once More.mp3"_s, u"Once More"_s, u"E"_s, u"Two"_s, 75,
                 0, 0, Rung::Tags, u"/music/Two/Once More.mp3"_s },
+            { "two, the one of the song's type 0.9 seconds off", u"/lost/Pick.mp3"_s, u"Pick"_s, u"F"_s, u"Near"_s, 44,
+                0, 0, Rung::Ambiguous, {}, { u"/music/Near/Pick.mp3"_s, u"/music/Near/Pick.flac"_s } },
             { "a stream", u"http://radio.example/live"_s, {}, {}, {}, 0, 0, 0, Rung::Stream, {} },
             { "no location", {}, u"Song"_s, u"Artist"_s, u"Album"_s, 200, 1, 1, Rung::NoFile, {} },
             { "nothing like it", u"/old/None/At/All.mp3"_s, u"Nothing"_s, {}, {}, 10, 0, 0, Rung::None, {} },
@@ -106,7 +111,7 @@ TEST(FolderSongFinder, EachRungInTurn)
             values.name = c.name;
             values.artist = c.artist;
             values.album = c.album;
-            values.time = c.time;
+            values.timeMs = c.time * 1000 + 400;
             values.discNumber = c.disc;
             values.trackNumber = c.track;
             const FoundSong found = finder.find(Song(values));
