@@ -1,4 +1,6 @@
 // The ladder over a small index held in memory, one case per way a song can be found or missed.
+#include "core/export/PlayerPlaylist.h"
+#include "core/fast/Parallel.h"
 #include "core/library/Song.h"
 #include "core/music/FolderSongFinder.h"
 
@@ -167,6 +169,46 @@ TEST(FolderSongFinder, TheMappedPathIsAskedOfTheIndexThenOfTheDisk)
         EXPECT_EQ(int(answer.rung), int(rung));
         EXPECT_EQ(answer.path, rung == Rung::Mapped ? temp.filePath(location.sliced(5)) : QString());
     }
+}
+
+// A long playlist is looked up on two threads at once, each asking the disk about its own songs' folders: every
+// song that is there is written, in the playlist's order, and none that is not.
+TEST(FolderSongFinder, ALongPlaylistLookedUpOnTwoThreads)
+{
+    const Parallel::ScopedPolicy twoThreads({ .twoProcessors = true });
+    QTemporaryDir temp;
+    SongList songs;
+    QStringList expected;
+    for (int i = 0; i < 3000; ++i) {
+        Song::Values values;
+        values.name = QString::number(i);
+        if (i % 2 == 0) {
+            const QString relative = u"Album %1/Song %2.wma.txt"_s.arg(i % 50).arg(i);
+            ASSERT_TRUE(QDir().mkpath(temp.filePath(u"Album %1"_s.arg(i % 50))));
+            QFile present(temp.filePath(relative));
+            ASSERT_TRUE(present.open(QIODevice::WriteOnly));
+            values.location = u"/old/"_s + relative;
+            expected.append(temp.filePath(relative));
+        } else {
+            values.location = u"/old/Gone %1/Song %2.mp3"_s.arg(i % 50).arg(i);
+        }
+        songs.append(std::make_shared<const Song>(values));
+    }
+    PlayerPlaylistOptions options;
+    options.mappings = { { u"/old"_s, temp.path() } };
+    const FolderSongFinder finder({}, { temp.path() }, options.mappings);
+    PlayerPlaylistReport report;
+    const QString text = PlayerPlaylist::makeText(Playlist(u"Long"_s, songs), options, &report, &finder);
+    QStringList written;
+    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith(u'#'))
+            written.append(line);
+    }
+    ASSERT_EQ(written.size(), expected.size());
+    for (qsizetype i = 0; i < written.size(); ++i)
+        ASSERT_EQ(written[i], expected[i]) << i;
+    EXPECT_EQ(report.foundBy[int(Rung::Mapped)], 1500);
+    EXPECT_EQ(report.foundBy[int(Rung::None)], 1500);
 }
 
 } // namespace
