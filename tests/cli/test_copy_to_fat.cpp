@@ -5,8 +5,8 @@
 // The image is mounted through a loop device where the kernel allows it. Where it does not (no vfat module in
 // a container), the copy goes into a folder that after each run is written onto a fresh image with mtools and
 // read back from it: the names, sizes and modification times the next run sees are then the ones FAT kept.
-#include "../core/music/AudioFiles.h"
 #include "core/library/XMLAccessor.h"
+#include "support/AudioFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>

@@ -3,9 +3,9 @@
 // twice: every playlist exported with the music folder and no mapping rule writes every present song with its
 // own file and no other, reports the missing and the ambiguous one, and each written entry plays in mpv and
 // loads in MPD.
-#include "../core/music/AudioFiles.h"
 #include "core/library/XMLAccessor.h"
 #include "core/music/MusicText.h"
+#include "support/AudioFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

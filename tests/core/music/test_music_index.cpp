@@ -1,6 +1,6 @@
 // The index over a real tree of tiny audio files: what it reads, what it skips, and what a second run reads.
-#include "AudioFiles.h"
 #include "core/music/MusicIndex.h"
+#include "support/AudioFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDirIterator>
