@@ -1,13 +1,10 @@
 #include "CopyToDeviceDialog.h"
 
-#include "core/platform/PathUtils.h"
-#include "core/platform/UserInteraction.h"
+#include "FolderField.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,32 +12,16 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString standardized(const QString &folder)
-{
-    return PathUtils::stringByStandardizingPath(QDir::fromNativeSeparators(folder.trimmed()));
-}
-
-} // namespace
-
 CopyToDeviceDialog::CopyToDeviceDialog(QWidget *parent)
     : QDialog(parent)
-    , m_folderField(new QLineEdit(this))
+    , m_folderField(new FolderField(
+          u"copyToDevice"_s, tr("The folder on the device the music and the playlists are copied into"), this))
     , m_keepLayoutButton(new QCheckBox(tr("&Keep the library's folders"), this))
     , m_whatLabel(new QLabel(this))
     , m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setObjectName(u"copyToDeviceDialog"_s);
     setWindowTitle(tr("Copy to Device"));
-    m_folderField->setObjectName(u"copyToDeviceFolderField"_s);
-    m_folderField->setClearButtonEnabled(true);
-    m_folderField->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
-    m_folderField->setToolTip(tr("The folder on the device the music and the playlists are copied into"));
-    auto *chooseButton = new QPushButton(tr("&Choose…"), this);
-    chooseButton->setObjectName(u"copyToDeviceChooseButton"_s);
-    chooseButton->setToolTip(tr("Choose the folder"));
-    chooseButton->setAutoDefault(false);
     m_keepLayoutButton->setObjectName(u"copyToDeviceKeepLayoutButton"_s);
     m_keepLayoutButton->setToolTip(tr("Place each file as it lies below its music folder, instead of as "
                                       "Artist/Album/Track Title by its tags"));
@@ -49,13 +30,10 @@ CopyToDeviceDialog::CopyToDeviceDialog(QWidget *parent)
     m_buttons->setObjectName(u"copyToDeviceButtons"_s);
     m_buttons->button(QDialogButtonBox::Ok)->setText(tr("Copy"));
 
-    auto *folderRow = new QHBoxLayout;
-    folderRow->addWidget(m_folderField, 1);
-    folderRow->addWidget(chooseButton);
     auto *form = new QFormLayout;
     auto *folderLabel = new QLabel(tr("Fol&der:"), this);
-    folderLabel->setBuddy(m_folderField);
-    form->addRow(folderLabel, folderRow);
+    m_folderField->setLabel(folderLabel);
+    form->addRow(folderLabel, m_folderField);
     form->setWidget(form->rowCount(), QFormLayout::FieldRole, m_keepLayoutButton);
     auto *note = new QLabel(tr("A later copy into the same folder copies only what is new, removes what it copied "
                                "earlier and no playlist needs any more, and never touches another file."),
@@ -70,8 +48,7 @@ CopyToDeviceDialog::CopyToDeviceDialog(QWidget *parent)
     column->addStretch();
     column->addWidget(m_buttons);
 
-    connect(chooseButton, &QPushButton::clicked, this, &CopyToDeviceDialog::chooseFolder);
-    connect(m_folderField, &QLineEdit::textChanged, this, &CopyToDeviceDialog::updateCopyButton);
+    connect(m_folderField->lineEdit(), &QLineEdit::textChanged, this, &CopyToDeviceDialog::updateCopyButton);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     updateCopyButton();
@@ -79,7 +56,7 @@ CopyToDeviceDialog::CopyToDeviceDialog(QWidget *parent)
 
 void CopyToDeviceDialog::setChoice(const Choice &choice, const QString &what)
 {
-    m_folderField->setText(QDir::toNativeSeparators(choice.folder));
+    m_folderField->setFolder(choice.folder);
     m_keepLayoutButton->setChecked(choice.keepLayout);
     m_whatLabel->setText(what);
     updateCopyButton();
@@ -87,18 +64,15 @@ void CopyToDeviceDialog::setChoice(const Choice &choice, const QString &what)
 
 CopyToDeviceDialog::Choice CopyToDeviceDialog::choice() const
 {
-    return { standardized(m_folderField->text()), m_keepLayoutButton->isChecked() };
+    return { m_folderField->folder(), m_keepLayoutButton->isChecked() };
 }
 
-void CopyToDeviceDialog::chooseFolder()
+QLineEdit *CopyToDeviceDialog::folderField() const
 {
-    const QString current = standardized(m_folderField->text());
-    const QString start = !current.isEmpty() && QDir(current).exists() ? current : PathUtils::homeDirectory();
-    if (const std::optional<QString> folder = UserInteraction::current().chooseFolder(start))
-        m_folderField->setText(QDir::toNativeSeparators(*folder));
+    return m_folderField->lineEdit();
 }
 
 void CopyToDeviceDialog::updateCopyButton()
 {
-    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(!m_folderField->text().trimmed().isEmpty());
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(!m_folderField->lineEdit()->text().trimmed().isEmpty());
 }

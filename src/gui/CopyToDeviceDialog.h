@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class FolderField;
 class QCheckBox;
 class QDialogButtonBox;
 class QLabel;
@@ -30,14 +31,13 @@ public:
     // folder to copy into.
     Choice choice() const;
 
-    QLineEdit *folderField() const { return m_folderField; }
+    QLineEdit *folderField() const;
     QCheckBox *keepLayoutButton() const { return m_keepLayoutButton; }
 
 private:
-    void chooseFolder();
     void updateCopyButton();
 
-    QLineEdit *m_folderField;
+    FolderField *m_folderField;
     QCheckBox *m_keepLayoutButton;
     QLabel *m_whatLabel;
     QDialogButtonBox *m_buttons;

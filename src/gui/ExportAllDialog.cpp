@@ -1,9 +1,8 @@
 #include "ExportAllDialog.h"
 
+#include "FolderField.h"
 #include "core/flow/ExportFormat.h"
 #include "core/platform/Localization.h"
-#include "core/platform/PathUtils.h"
-#include "core/platform/UserInteraction.h"
 #include "core/settings/SettingsValues.h"
 #include "core/text/Words.h"
 
@@ -12,7 +11,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,32 +18,15 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString standardized(const QString &folder)
-{
-    return PathUtils::stringByStandardizingPath(QDir::fromNativeSeparators(folder.trimmed()));
-}
-
-} // namespace
-
 ExportAllDialog::ExportAllDialog(QWidget *parent)
     : QDialog(parent)
-    , m_folderField(new QLineEdit(this))
+    , m_folderField(new FolderField(u"exportAll"_s, tr("The folder the playlists are written into"), this))
     , m_formatPopUp(new QComboBox(this))
     , m_onlyChosenButton(new QCheckBox(this))
     , m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setObjectName(u"exportAllDialog"_s);
     setWindowTitle(tr("Export All Playlists"));
-    m_folderField->setObjectName(u"exportAllFolderField"_s);
-    m_folderField->setClearButtonEnabled(true);
-    m_folderField->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
-    m_folderField->setToolTip(tr("The folder the playlists are written into"));
-    auto *chooseButton = new QPushButton(tr("&Choose…"), this);
-    chooseButton->setObjectName(u"exportAllChooseButton"_s);
-    chooseButton->setToolTip(tr("Choose the folder"));
-    chooseButton->setAutoDefault(false);
     m_formatPopUp->setObjectName(u"exportAllFormatPopUp"_s);
     m_formatPopUp->setToolTip(tr("The kind of file every playlist is written as"));
     for (const ExportFormat &format : ExportFormat::all()) {
@@ -60,15 +41,12 @@ ExportAllDialog::ExportAllDialog(QWidget *parent)
     m_buttons->setObjectName(u"exportAllButtons"_s);
     m_buttons->button(QDialogButtonBox::Ok)->setText(tr("Export All"));
 
-    auto *folderRow = new QHBoxLayout;
-    folderRow->addWidget(m_folderField, 1);
-    folderRow->addWidget(chooseButton);
     auto *form = new QFormLayout;
     auto *folderLabel = new QLabel(tr("Fol&der:"), this);
-    folderLabel->setBuddy(m_folderField);
+    m_folderField->setLabel(folderLabel);
     auto *formatLabel = new QLabel(tr("For&mat:"), this);
     formatLabel->setBuddy(m_formatPopUp);
-    form->addRow(folderLabel, folderRow);
+    form->addRow(folderLabel, m_folderField);
     form->addRow(formatLabel, m_formatPopUp);
     form->setWidget(form->rowCount(), QFormLayout::FieldRole, m_onlyChosenButton);
     auto *note = new QLabel(tr("A folder playlist becomes a folder of its playlists. A later export writes only "
@@ -83,8 +61,7 @@ ExportAllDialog::ExportAllDialog(QWidget *parent)
     column->addStretch();
     column->addWidget(m_buttons);
 
-    connect(chooseButton, &QPushButton::clicked, this, &ExportAllDialog::chooseFolder);
-    connect(m_folderField, &QLineEdit::textChanged, this, &ExportAllDialog::updateExportButton);
+    connect(m_folderField->lineEdit(), &QLineEdit::textChanged, this, &ExportAllDialog::updateExportButton);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     updateExportButton();
@@ -92,7 +69,7 @@ ExportAllDialog::ExportAllDialog(QWidget *parent)
 
 void ExportAllDialog::setChoice(const Choice &choice, qsizetype chosenCount)
 {
-    m_folderField->setText(QDir::toNativeSeparators(choice.folder));
+    m_folderField->setFolder(choice.folder);
     const int format = m_formatPopUp->findData(choice.format);
     m_formatPopUp->setCurrentIndex(format >= 0 ? format : 0);
     m_onlyChosenButton->setText(tr("&Only the chosen playlists (%1)").arg(chosenCount));
@@ -103,14 +80,14 @@ void ExportAllDialog::setChoice(const Choice &choice, qsizetype chosenCount)
 
 ExportAllDialog::Choice ExportAllDialog::choice() const
 {
-    return { standardized(m_folderField->text()), m_formatPopUp->currentData().toString(),
+    return { m_folderField->folder(), m_formatPopUp->currentData().toString(),
         !m_onlyChosenButton->isHidden() && m_onlyChosenButton->isChecked() };
 }
 
 std::optional<ExportAll::Request> ExportAllDialog::makeRequest(
     const Choice &choice, const QSet<QString> &chosen, const SettingsValues &values, const Words &words)
 {
-    const QString folder = standardized(choice.folder);
+    const QString folder = FolderField::standardized(choice.folder);
     const ExportFormat *format = ExportFormat::forCommandLineName(choice.format);
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || !format)
         return std::nullopt;
@@ -122,15 +99,12 @@ std::optional<ExportAll::Request> ExportAllDialog::makeRequest(
     return request;
 }
 
-void ExportAllDialog::chooseFolder()
+QLineEdit *ExportAllDialog::folderField() const
 {
-    const QString current = standardized(m_folderField->text());
-    const QString start = !current.isEmpty() && QDir(current).exists() ? current : PathUtils::homeDirectory();
-    if (const std::optional<QString> folder = UserInteraction::current().chooseFolder(start))
-        m_folderField->setText(QDir::toNativeSeparators(*folder));
+    return m_folderField->lineEdit();
 }
 
 void ExportAllDialog::updateExportButton()
 {
-    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(!m_folderField->text().trimmed().isEmpty());
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(!m_folderField->lineEdit()->text().trimmed().isEmpty());
 }

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class FolderField;
 class QDialogButtonBox;
 class QLineEdit;
 class SettingsValues;
@@ -42,15 +43,14 @@ public:
     static std::optional<ExportAll::Request> makeRequest(
         const Choice &choice, const QSet<QString> &chosen, const SettingsValues &values, const Words &words);
 
-    QLineEdit *folderField() const { return m_folderField; }
+    QLineEdit *folderField() const;
     QComboBox *formatPopUp() const { return m_formatPopUp; }
     QCheckBox *onlyChosenButton() const { return m_onlyChosenButton; }
 
 private:
-    void chooseFolder();
     void updateExportButton();
 
-    QLineEdit *m_folderField;
+    FolderField *m_folderField;
     QComboBox *m_formatPopUp;
     QCheckBox *m_onlyChosenButton;
     QDialogButtonBox *m_buttons;

@@ -9,10 +9,11 @@
 namespace {
 
 // The forms (by their class name in the .ui file), the classes that call tr(), and main().
-constexpr std::array<std::string_view, 15> ownContexts {
+constexpr std::array<std::string_view, 16> ownContexts {
     "SLController",
     "ExportAllDialog",
     "CopyToDeviceDialog",
+    "FolderField",
     "HTMLTab",
     "DelimitedTextTab",
     "PlayerPlaylistTab",
