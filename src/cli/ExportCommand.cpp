@@ -628,6 +628,30 @@ static QList<ExportAll::FormatRun> formatRuns(
     return runs;
 }
 
+// The persistent ID of the one playlist `options` chose (named `name`): the ID asked for, or the library's first
+// playlist of that name's.
+std::optional<QString> chosenPersistentId(const ExportOptions &options, const XMLAccessor &library, const QString &name)
+{
+    if (options.playlistId)
+        return options.playlistId;
+    for (const XMLAccessor::PlaylistSummary &summary : library.getPlaylistSummaries()) {
+        if (summary.name == name)
+            return summary.persistentId;
+    }
+    return std::nullopt;
+}
+
+// A first-time user has stored no fields yet, and a file of empty lines would help nobody: the four fields most
+// lists start with stand in, for the sort as well, for this run only.
+void withFirstFields(QVariantMap &userValues)
+{
+    if (!SettingsValues(userValues).stringList(Preferences::prFieldOrder).isEmpty())
+        return;
+    const QStringList defaults { u"Name"_s, u"Artist"_s, u"Album"_s, u"Time"_s };
+    userValues.insert(QString(Preferences::prFieldOrder), defaults);
+    userValues.insert(QString(Preferences::prSortOrder), defaults);
+}
+
 int run(const ExportOptions &options)
 {
     if (options.watch)
@@ -643,13 +667,7 @@ int run(const ExportOptions &options)
     // After --set: "--format csv" asks for CSV whatever else is stored or given.
     if (options.format && !options.format->presetKey.isEmpty())
         userValues.insert(QString(options.format->presetKey), QVariant(options.format->presetValue));
-    // A first-time user has stored no fields yet, and a file of empty lines would help nobody: the four fields
-    // most lists start with stand in, for the sort as well, for this run only.
-    if (SettingsValues(userValues).stringList(Preferences::prFieldOrder).isEmpty()) {
-        const QStringList defaults { u"Name"_s, u"Artist"_s, u"Album"_s, u"Time"_s };
-        userValues.insert(QString(Preferences::prFieldOrder), defaults);
-        userValues.insert(QString(Preferences::prSortOrder), defaults);
-    }
+    withFirstFields(userValues);
     const SettingsValues values(userValues);
 
     // The library's search still reads the stored data folder through the standard store, and its reading
@@ -716,17 +734,8 @@ int run(const ExportOptions &options)
                                           : u"no playlist named \""_s + options.playlistName + u"\""_s);
             return Failure;
         }
-        if (options.playlistId) {
-            settings.persistentId = options.playlistId;
-        } else if (settings.findingLog) {
-            // The playlist a name gives is the library's first of that name.
-            for (const XMLAccessor::PlaylistSummary &summary : library.getPlaylistSummaries()) {
-                if (summary.name == playlist->getName()) {
-                    settings.persistentId = summary.persistentId;
-                    break;
-                }
-            }
-        }
+        if (settings.findingLog)
+            settings.persistentId = chosenPersistentId(options, library, playlist->getName());
         // The songs keep copies of their values: the document, most of the memory a large library takes, is
         // no longer needed while the file is made.
         held.reset();
