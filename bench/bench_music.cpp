@@ -38,6 +38,7 @@
 #include <QThread>
 #include <cstdio>
 #include <ftw.h>
+#include <sys/resource.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
@@ -203,9 +204,24 @@ bool writeLibrary(const QString &path, int files, int songs)
     return file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size();
 }
 
+// The processor time the children of this process that have ended took, user and system.
+double childrenCpu()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct CommandTime
+{
+    double wall = -1; // negative when the command failed
+    double cpu = 0; // on every processor, user and system
+};
+
 // One run of the command-line exporter with `arguments`, its settings and cache under `home`: how long the
-// whole program took, or a negative time when it failed.
-double exportCommand(const QString &home, const QStringList &arguments)
+// whole program took, and how much processor time.
+CommandTime exportCommand(const QString &home, const QStringList &arguments)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -214,12 +230,13 @@ double exportCommand(const QString &home, const QStringList &arguments)
     environment.insert(u"XDG_CACHE_HOME"_s, home + u"/cache"_s);
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double cpuBefore = childrenCpu();
     QElapsedTimer timer;
     timer.start();
     process.start(QStringLiteral(SETLISTRY_EXPORT_BINARY), arguments);
     if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return -1;
-    return double(timer.nsecsElapsed()) / 1e9;
+        return {};
+    return { double(timer.nsecsElapsed()) / 1e9, childrenCpu() - cpuBefore };
 }
 
 } // namespace
@@ -363,15 +380,21 @@ int main(int argc, char **argv)
     const QStringList withMap = common + QStringList { u"--map"_s, oldMusic + u'=' + music };
     const QStringList withMusicDir = common + QStringList { u"--music-dir"_s, music };
     // Once untimed: the index in the command's own cache made and warm.
-    if (exportCommand(home, withMusicDir) < 0 || exportCommand(home, withMap) < 0) {
+    if (exportCommand(home, withMusicDir).wall < 0 || exportCommand(home, withMap).wall < 0) {
         std::fprintf(stderr, "bench_music: setlistry-export failed\n");
         return 1;
     }
     std::vector<double> mapTimes;
     std::vector<double> musicDirTimes;
+    std::vector<double> mapCpu;
+    std::vector<double> musicDirCpu;
     for (int r = 0; r < repeat; ++r) {
-        mapTimes.push_back(exportCommand(home, withMap));
-        musicDirTimes.push_back(exportCommand(home, withMusicDir));
+        const CommandTime withRule = exportCommand(home, withMap);
+        const CommandTime withFolder = exportCommand(home, withMusicDir);
+        mapTimes.push_back(withRule.wall);
+        musicDirTimes.push_back(withFolder.wall);
+        mapCpu.push_back(withRule.cpu);
+        musicDirCpu.push_back(withFolder.cpu);
     }
     const double commandMap = BenchSupport::best(mapTimes);
     const double commandMusicDir = BenchSupport::best(musicDirTimes);
@@ -380,6 +403,10 @@ int main(int argc, char **argv)
     std::printf("  %-40s %9.4f s\n  %-40s %9.4f s\n  ratio %.2f x the --map rule (goal at most 1.5)\n",
         "with a --map rule", commandMap, "with --music-dir (warm index)", commandMusicDir,
         commandMusicDir / commandMap);
+    // On two processors the time follows the work: what each side asks of the processors, its median.
+    std::printf("  processor time (user and system, median): %.4f s with the rule, %.4f s with the folder: %.2f x\n",
+        BenchSupport::median(mapCpu), BenchSupport::median(musicDirCpu),
+        BenchSupport::median(musicDirCpu) / BenchSupport::median(mapCpu));
     std::printf("goal at most 1.5 x: in-process %.2f x, whole command %.2f x\n", medians[1] / medians[0],
         commandMusicDir / commandMap);
     return 0;
