@@ -27,6 +27,7 @@
 #include "core/export/PlayerPlaylist.h"
 #include "core/flow/MusicFolders.h"
 #include "core/music/MusicIndex.h"
+#include "support/ExporterHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -225,9 +226,7 @@ CommandTime exportCommand(const QString &home, const QStringList &arguments)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"HOME"_s, home);
-    environment.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
-    environment.insert(u"XDG_CACHE_HOME"_s, home + u"/cache"_s);
+    setExporterHome(environment, home);
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const double cpuBefore = childrenCpu();

@@ -7,6 +7,7 @@
 // read back from it: the names, sizes and modification times the next run sees are then the ones FAT kept.
 #include "core/library/XMLAccessor.h"
 #include "support/AudioFiles.h"
+#include "support/ExporterHome.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -44,11 +45,8 @@ Ran run(const QString &program, const QStringList &arguments, const QString &hom
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"TZ"_s, u"UTC"_s); // FAT keeps local times; mtools and the test agree on one
     environment.insert(u"MTOOLS_SKIP_CHECK"_s, u"1"_s);
-    if (!home.isEmpty()) {
-        environment.insert(u"HOME"_s, home);
-        environment.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
-        environment.insert(u"XDG_CACHE_HOME"_s, home + u"/cache"_s);
-    }
+    if (!home.isEmpty())
+        setExporterHome(environment, home);
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     process.closeWriteChannel();

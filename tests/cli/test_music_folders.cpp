@@ -6,6 +6,7 @@
 #include "core/library/XMLAccessor.h"
 #include "core/music/MusicText.h"
 #include "support/AudioFiles.h"
+#include "support/ExporterHome.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -97,9 +98,7 @@ Exported exportAll(const QString &home, const QStringList &arguments)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"HOME"_s, home);
-    environment.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
-    environment.insert(u"XDG_CACHE_HOME"_s, home + u"/cache"_s);
+    setExporterHome(environment, home);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(SETLISTRY_EXPORT_BINARY), arguments);
     EXPECT_TRUE(process.waitForFinished(120000));
