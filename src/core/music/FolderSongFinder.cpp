@@ -320,7 +320,7 @@ FolderSongFinder::Candidates FolderSongFinder::lookUp(
     return found;
 }
 
-bool FolderSongFinder::tagsAgree(SongKeys &keys, qsizetype index) const
+bool FolderSongFinder::tagsAgree(SongKeys &keys, qsizetype index, bool titleAlbumCompared) const
 {
     const Song &song = keys.song();
     const IndexedFile &file = m_files.at(index);
@@ -337,10 +337,12 @@ bool FolderSongFinder::tagsAgree(SongKeys &keys, qsizetype index) const
         return false;
     // The hashes agree: the keys themselves must as well.
     QString &fileKey = scratch().fileKey;
-    fileKey.resize(0);
-    appendTitleAlbumKey(file.title, file.album, fileKey);
-    if (fileKey != made.titleAlbum)
-        return false;
+    if (!titleAlbumCompared) {
+        fileKey.resize(0);
+        appendTitleAlbumKey(file.title, file.album, fileKey);
+        if (fileKey != made.titleAlbum)
+            return false;
+    }
     for (const auto &[agrees, tag] :
         { std::pair { byArtist, &file.artist }, std::pair { byAlbumArtist, &file.albumArtist } }) {
         if (!agrees)
@@ -464,7 +466,7 @@ FoundSong FolderSongFinder::find(const Song &song) const
         return FoundSong();
     Candidates candidates;
     for (const qsizetype i : titled) {
-        if (tagsAgree(keys, i))
+        if (tagsAgree(keys, i, true)) // the lookup compared the whole title and album keys
             candidates.append(i);
     }
     return decide(Rung::Tags, candidates, song, candidates.size() > 1 ? songExtension() : QString());

@@ -117,8 +117,8 @@ private:
     // The files of `table` whose key is `key` (hashed as `hash`), as `keyOf` makes a file's key.
     template<typename KeyOf>
     Candidates lookUp(const Table &table, const QString &key, quint64 hash, const KeyOf &keyOf) const;
-    // Rung 4's test for one file.
-    bool tagsAgree(SongKeys &keys, qsizetype file) const;
+    // Rung 4's test for one file; `titleAlbumCompared` when its title and album keys were already found equal.
+    bool tagsAgree(SongKeys &keys, qsizetype file, bool titleAlbumCompared = false) const;
     // The rung's answer from its candidates: found, ambiguous, or nothing when there are none. `extension` is the
     // song's, as compared.
     FoundSong decide(
